@@ -1,0 +1,9 @@
+#include "ParameterIds.h"
+
+namespace ids
+{
+juce::String bandFieldId (int band, const juce::String& field)
+{
+    return "qv_k407_b" + juce::String (band) + (band == 2 || band == 4 ? "b" : "") + field;
+}
+} // namespace ids

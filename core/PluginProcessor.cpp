@@ -1,0 +1,2 @@
+#include "PluginProcessor.h"
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new PluginProcessor(); }
