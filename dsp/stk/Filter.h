@@ -20,7 +20,7 @@ public:
     virtual void reset();
 
     // Filters channel `channel` of `frames` in place and returns `frames`.
-    virtual FrameBuffer& processFrames (FrameBuffer& frames, unsigned int channel) = 0;
+    virtual FrameBuffer& processFrames (FrameBuffer& frames, unsigned int channel = 0) = 0;
 
     FrameBuffer lastOutput { 1, 0.0 }; // most recent output sample
     double gain = 1.0;                  // applied to every input sample

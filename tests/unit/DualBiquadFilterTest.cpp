@@ -615,6 +615,8 @@ TEST (DualBiquadFilter, PrepareClearsTheSectionState)
 
 TEST (DualBiquadFilter, SettersAndProcessDoNotAllocate)
 {
+    SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
+
     for (const int type : { 0, 1, 2, 3, 4, 5, 7, 8 })
     {
         SCOPED_TRACE (type);

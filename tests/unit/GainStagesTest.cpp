@@ -174,6 +174,8 @@ TEST (RampedGain, HandlesEmptyBlocks)
 
 TEST (RampedGain, ProcessDoesNotAllocate)
 {
+    SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
+
     RampedGain gain;
     auto block = filled (2, 512, [] (int, int) { return 1.0; });
 
@@ -373,6 +375,8 @@ TEST (DryWetStage, MixWorksBeforePrepare)
 
 TEST (DryWetStage, MixDoesNotAllocate)
 {
+    SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
+
     auto stage = makeDryWetStage();
     stage->prepare ({ rate, 512, 2 });
     juce::AudioBuffer<double> dry (2, 512), wet (2, 512), shorter (2, 100);

@@ -285,6 +285,8 @@ TEST (LatencyDelay, UnsizedOrEmptyInputDoesNotCrash)
 
 TEST (LatencyDelay, ProcessDoesNotAllocate)
 {
+    SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
+
     LatencyDelay delay;
     delay.prepare (stereo512);
     delay.setDelaySamples (480);
