@@ -1,0 +1,265 @@
+#include "dsp/DualBiquadFilter.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float minimumQ = 1.0e-3f;
+constexpr float minimumGain = 1.0e-5f;
+constexpr float defaultFrequency = 5.0f; // what a frequency at or below 0 becomes
+
+bool isFirstOrder (int type) noexcept
+{
+    return type == DualBiquadFilter::firstOrderLowPass || type == DualBiquadFilter::firstOrderHighPass;
+}
+
+bool isValidRate (double rate) noexcept
+{
+    return rate > 0.0 && std::isfinite (rate);
+}
+} // namespace
+
+DualBiquadFilter::DualBiquadFilter (int filterType) : type (filterType)
+{
+    // Unity sections of the type's order: every later assignment keeps that order, so neither the
+    // coefficient storage nor the sections' state is reallocated after this.
+    for (auto& filter : filters)
+    {
+        if (isFirstOrder (type))
+            *filter.coefficients = std::array<double, 4> { { 1.0, 0.0, 1.0, 0.0 } };
+        else
+            *filter.coefficients = std::array<double, 6> { { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 } };
+
+        filter.reset();
+    }
+
+    resetSmoothing();
+}
+
+//==================================================================================================
+void DualBiquadFilter::setTargets (int firstIndex, double v0, double v1)
+{
+    baseValues[(size_t) firstIndex].setTargetValue ((float) v0);
+    baseValues[(size_t) firstIndex + 1].setTargetValue ((float) v1);
+    updateCoefficients();
+}
+
+void DualBiquadFilter::setFrequency (float f0, float f1)
+{
+    if (! std::isfinite (f0) || ! std::isfinite (f1))
+        return;
+
+    if (f0 <= 0.0f)
+        f0 = defaultFrequency;
+
+    if (f1 <= 0.0f)
+        f1 = f0;
+
+    setTargets (frequency0, f0, f1);
+}
+
+void DualBiquadFilter::setQ (float newQ0, float newQ1)
+{
+    if (! std::isfinite (newQ0) || ! std::isfinite (newQ1))
+        return;
+
+    if (newQ1 <= 0.0f)
+        newQ1 = newQ0;
+
+    setTargets (q0, juce::jmax (minimumQ, newQ0), juce::jmax (minimumQ, newQ1));
+}
+
+void DualBiquadFilter::setGain (float g0, float g1)
+{
+    if (! std::isfinite (g0) || ! std::isfinite (g1))
+        return;
+
+    if (g1 <= 0.0f)
+        g1 = g0;
+
+    setTargets (gain0, juce::jmax (minimumGain, g0), juce::jmax (minimumGain, g1));
+}
+
+void DualBiquadFilter::setModulationTargets (int firstIndex, double m0, double m1)
+{
+    if (! std::isfinite (m0) || ! std::isfinite (m1))
+        return;
+
+    if (m1 <= 0.0)
+        m1 = m0;
+
+    modulation[(size_t) firstIndex].setTargetValue (m0);
+    modulation[(size_t) firstIndex + 1].setTargetValue (m1);
+    updateCoefficients();
+}
+
+void DualBiquadFilter::setFrequencyModulation (double m0, double m1) { setModulationTargets (frequency0, m0, m1); }
+void DualBiquadFilter::setQModulation (double m0, double m1)         { setModulationTargets (q0, m0, m1); }
+void DualBiquadFilter::setGainModulation (double m0, double m1)      { setModulationTargets (gain0, m0, m1); }
+
+float DualBiquadFilter::getFrequency (int channel) const noexcept { return frequency[channel == 1 ? 1 : 0]; }
+float DualBiquadFilter::getQ (int channel) const noexcept         { return q[channel == 1 ? 1 : 0]; }
+float DualBiquadFilter::getGain (int channel) const noexcept      { return gain[channel == 1 ? 1 : 0]; }
+
+//==================================================================================================
+void DualBiquadFilter::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    const auto previousRate = spec.sampleRate;
+    spec = newSpec;
+
+    if (! isValidRate (spec.sampleRate))
+        spec.sampleRate = previousRate;
+
+    resetSmoothing();
+
+    for (auto& filter : filters)
+        filter.reset();
+
+    updateCoefficients();
+
+    for (auto& filter : filters)
+        filter.reset();
+}
+
+void DualBiquadFilter::resetSmoothing()
+{
+    const auto rate = spec.sampleRate;
+
+    for (auto& value : baseValues)
+        value.reset (rate, 0.001f);
+
+    for (auto& offset : modulation)
+        offset.reset (rate, 0.2);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        baseValues[(size_t) (frequency0 + ch)].setCurrentAndTargetValue (frequency[(size_t) ch]);
+        baseValues[(size_t) (q0 + ch)].setCurrentAndTargetValue (q[(size_t) ch]);
+        baseValues[(size_t) (gain0 + ch)].setCurrentAndTargetValue (gain[(size_t) ch]);
+    }
+
+    for (auto& offset : modulation)
+        offset.setCurrentAndTargetValue (0.0);
+}
+
+//==================================================================================================
+float DualBiquadFilter::effectiveValue (int index) const noexcept
+{
+    const auto i = (size_t) index;
+    return (float) ((double) baseValues[i].getCurrentValue() * (1.0 + modulation[i].getCurrentValue()));
+}
+
+float DualBiquadFilter::settledValue (int index) const noexcept
+{
+    const auto i = (size_t) index;
+    const auto value = (float) ((double) baseValues[i].getTargetValue() * (1.0 + modulation[i].getTargetValue()));
+
+    if (index == frequency0 || index == frequency1)
+        return value >= maximumFrequency() ? maximumFrequency() : value;
+
+    return value;
+}
+
+void DualBiquadFilter::updateCoefficients() noexcept
+{
+    const auto fMax = maximumFrequency();
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto f = effectiveValue (frequency0 + ch);
+
+        if (f >= fMax)
+            f = fMax;
+
+        frequency[(size_t) ch] = f;
+        q[(size_t) ch] = effectiveValue (q0 + ch);
+        gain[(size_t) ch] = effectiveValue (gain0 + ch);
+
+        assignCoefficients (ch, frequency[(size_t) ch], q[(size_t) ch], gain[(size_t) ch]);
+    }
+}
+
+void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, float g) noexcept
+{
+    using Maker = juce::dsp::IIR::ArrayCoefficients<double>;
+
+    // Guards for values that modulation can push out of range (the negated tests also catch NaN).
+    const double fs = spec.sampleRate;
+    const double fc = f > 0.0f ? (double) f : (double) defaultFrequency;
+    const double qc = qValue >= minimumQ ? (double) qValue : (double) minimumQ;
+    const double gc = g >= minimumGain ? (double) g : (double) minimumGain;
+
+    auto& coefficients = *filters[(size_t) channel].coefficients;
+
+    switch (type)
+    {
+        case firstOrderLowPass:
+        {
+            const auto n = std::tan (juce::MathConstants<double>::pi * fc / fs);
+            const auto b = n / (n + 1.0);
+            coefficients = std::array<double, 4> { { b, b, 1.0, (n - 1.0) / (n + 1.0) } };
+            break;
+        }
+
+        case firstOrderHighPass:
+        {
+            const auto n = std::tan (juce::MathConstants<double>::pi * fc / fs);
+            const auto b = 1.0 / (n + 1.0);
+            coefficients = std::array<double, 4> { { b, -b, 1.0, (n - 1.0) / (n + 1.0) } };
+            break;
+        }
+
+        case lowPass:   coefficients = Maker::makeLowPass (fs, fc, qc); break;
+        case highPass:  coefficients = Maker::makeHighPass (fs, fc, qc); break;
+        case peak:      coefficients = Maker::makePeakFilter (fs, fc, qc, gc); break;
+        case bandPass:  coefficients = Maker::makeBandPass (fs, fc, qc); break;
+        case lowShelf:  coefficients = Maker::makeLowShelf (fs, fc, qc, gc); break;
+        case highShelf: coefficients = Maker::makeHighShelf (fs, fc, qc, gc); break;
+        default:        break; // unassigned type: the sections stay at unity
+    }
+}
+
+bool DualBiquadFilter::needsUpdate() const noexcept
+{
+    for (size_t i = 0; i < numSettings; ++i)
+        if (baseValues[i].isSmoothing() || modulation[i].isSmoothing())
+            return true;
+
+    for (int ch = 0; ch < 2; ++ch)
+        if (frequency[(size_t) ch] != settledValue (frequency0 + ch)
+            || q[(size_t) ch] != settledValue (q0 + ch)
+            || gain[(size_t) ch] != settledValue (gain0 + ch))
+            return true;
+
+    return false;
+}
+
+void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
+
+    for (auto& value : baseValues)
+        value.skip (steps);
+
+    for (auto& offset : modulation)
+        offset.skip (steps);
+
+    buffer.setNotClear();
+
+    if (! bypassed && buffer.getNumSamples() > 0)
+    {
+        const int numChannels = juce::jmin (2, buffer.getNumChannels());
+        juce::dsp::AudioBlock<double> block (buffer);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto channelBlock = block.getSingleChannelBlock ((size_t) ch);
+            filters[(size_t) ch].process (juce::dsp::ProcessContextReplacing<double> (channelBlock));
+        }
+    }
+
+    // New coefficients apply from the next block. Once everything has settled, recomputing would
+    // give the same coefficients again, so it is skipped.
+    if (needsUpdate())
+        updateCoefficients();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// One filter section per channel (channels 0 and 1, each with its own frequency, Q and gain) of
+// one fixed response type. Every setting glides at block rate towards what the setters give, and
+// each can be offset by a relative modulation: effective value = base x (1 + modulation).
+//
+// Coefficients are recomputed in place into the sections' own coefficient objects, whose storage
+// is sized at construction for the type's order: neither `updateCoefficients` nor `process`
+// allocates. Not thread-safe: setters, `prepare` and `process` must not overlap.
+class DualBiquadFilter
+{
+public:
+    // Response types (the constructor argument); 6 is not assigned.
+    enum Type
+    {
+        firstOrderLowPass = 0,
+        lowPass = 1,
+        firstOrderHighPass = 2,
+        highPass = 3,
+        peak = 4,
+        bandPass = 5,
+        lowShelf = 7,
+        highShelf = 8
+    };
+
+    // Indices of baseValues and modulation.
+    enum Setting
+    {
+        frequency0 = 0,
+        frequency1,
+        q0,
+        q1,
+        gain0,
+        gain1,
+        numSettings
+    };
+
+    explicit DualBiquadFilter (int type);
+
+    // f0 <= 0 becomes 5 Hz; f1 <= 0 means the same as f0. Targets of the frequency glides.
+    void setFrequency (float f0, float f1);
+    // q1 <= 0 means the same as q0. Q is at least 1e-3.
+    void setQ (float q0, float q1);
+    // Linear factors; g1 <= 0 means the same as g0. Gain is at least 1e-5.
+    void setGain (float g0, float g1);
+
+    // Targets of the relative offsets (m1 <= 0 means the same as m0).
+    void setFrequencyModulation (double m0, double m1);
+    void setQModulation (double m0, double m1);
+    void setGainModulation (double m0, double m1);
+
+    // The effective value of channel 1 when the argument is 1, else of channel 0.
+    float getFrequency (int channel) const noexcept;
+    float getQ (int channel) const noexcept;
+    float getGain (int channel) const noexcept;
+
+    bool isBypassed() const noexcept { return bypassed; }
+    void setBypassed (bool shouldBeBypassed) noexcept { bypassed = shouldBeBypassed; }
+
+    int getType() const noexcept { return type; }
+
+    // Stores the ProcessSpec, snaps every glide to the current effective value, recomputes the
+    // coefficients and clears both sections.
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    // Glide lengths from the rate (1 ms for the settings, 200 ms for the offsets); the settings take
+    // the current effective values and the offsets 0, all without a glide.
+    void resetSmoothing();
+
+    // Recomputes both sections' coefficients from the current effective values. Owners that write
+    // modulation targets directly call it afterwards.
+    void updateCoefficients() noexcept;
+
+    // Advances every glide by one block step, filters channel 0 by section 0 and channel 1 by
+    // section 1 unless bypassed (further channels pass unchanged), and recomputes the coefficients
+    // for the next block while anything glides.
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    // Targets written by the setters (frequency0 ... gain1).
+    std::array<juce::SmoothedValue<float>, numSettings> baseValues;
+    // Relative offsets in the same order; may be written directly, followed by updateCoefficients.
+    std::array<juce::SmoothedValue<double>, numSettings> modulation;
+
+private:
+    void setTargets (int firstIndex, double v0, double v1);
+    void setModulationTargets (int firstIndex, double m0, double m1);
+    bool needsUpdate() const noexcept;
+    float effectiveValue (int index) const noexcept;
+    float settledValue (int index) const noexcept;
+    float maximumFrequency() const noexcept { return (float) (0.476 * spec.sampleRate); }
+    void assignCoefficients (int channel, float f, float qValue, float g) noexcept;
+
+    bool bypassed = false;
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
+    std::array<float, 2> frequency { { 100.0f, 100.0f } };
+    std::array<float, 2> q { { 0.707f, 0.707f } };
+    std::array<float, 2> gain { { 1.0f, 1.0f } };
+    int type;
+    std::array<juce::dsp::IIR::Filter<double>, 2> filters;
+};

@@ -1,0 +1,639 @@
+#include "dsp/DualBiquadFilter.h"
+#include "unit/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// Analytic magnitude in dB of the bilinear-transform (cookbook) responses, written out here
+// independently of the filter's own coefficient code.
+double analyticDb (int type, double fs, double f0, double q, double gain, double f)
+{
+    double b0 = 1, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;
+    const double w0 = 2.0 * pi * f0 / fs;
+    const double c = std::cos (w0);
+    const double alpha = std::sin (w0) / (2.0 * q);
+    const double A = std::sqrt (gain);
+    const double k = std::tan (pi * f0 / fs);
+
+    switch (type)
+    {
+        case 0: b0 = k; b1 = k; a0 = k + 1; a1 = k - 1; break;
+        case 2: b0 = 1; b1 = -1; a0 = k + 1; a1 = k - 1; break;
+        case 1: b0 = (1 - c) / 2; b1 = 1 - c; b2 = (1 - c) / 2; a0 = 1 + alpha; a1 = -2 * c; a2 = 1 - alpha; break;
+        case 3: b0 = (1 + c) / 2; b1 = -(1 + c); b2 = (1 + c) / 2; a0 = 1 + alpha; a1 = -2 * c; a2 = 1 - alpha; break;
+        case 5: b0 = alpha; b1 = 0; b2 = -alpha; a0 = 1 + alpha; a1 = -2 * c; a2 = 1 - alpha; break;
+        case 4:
+            b0 = 1 + alpha * A; b1 = -2 * c; b2 = 1 - alpha * A;
+            a0 = 1 + alpha / A; a1 = -2 * c; a2 = 1 - alpha / A;
+            break;
+        case 7:
+        {
+            const double s = 2 * std::sqrt (A) * alpha;
+            b0 = A * ((A + 1) - (A - 1) * c + s);
+            b1 = 2 * A * ((A - 1) - (A + 1) * c);
+            b2 = A * ((A + 1) - (A - 1) * c - s);
+            a0 = (A + 1) + (A - 1) * c + s;
+            a1 = -2 * ((A - 1) + (A + 1) * c);
+            a2 = (A + 1) + (A - 1) * c - s;
+            break;
+        }
+        case 8:
+        {
+            const double s = 2 * std::sqrt (A) * alpha;
+            b0 = A * ((A + 1) + (A - 1) * c + s);
+            b1 = -2 * A * ((A - 1) + (A + 1) * c);
+            b2 = A * ((A + 1) + (A - 1) * c - s);
+            a0 = (A + 1) - (A - 1) * c + s;
+            a1 = 2 * ((A - 1) - (A + 1) * c);
+            a2 = (A + 1) - (A - 1) * c - s;
+            break;
+        }
+        default: break;
+    }
+
+    const auto z1 = std::polar (1.0, -2.0 * pi * f / fs);
+    const auto z2 = z1 * z1;
+    const auto h = (b0 + b1 * z1 + b2 * z2) / (a0 + a1 * z1 + a2 * z2);
+    return 20.0 * std::log10 (std::abs (h));
+}
+
+double sine (double f, double fs, long n) { return std::sin (2.0 * pi * f * (double) n / fs); }
+
+// Runs a sine of integer frequency f through every channel of the filter in blocks, lets the
+// glides and the transient settle for `settleSeconds`, then measures each channel's gain in dB over
+// one second (a whole number of periods, so the sine and cosine projections are exact).
+std::vector<double> measureDb (DualBiquadFilter& filter, double fs, int blockSize, int channels, double f,
+                               double settleSeconds = 0.5)
+{
+    const long settle = (long) (settleSeconds * fs);
+    const long measure = (long) fs;
+    std::vector<double> s ((size_t) channels, 0.0), c ((size_t) channels, 0.0);
+    juce::AudioBuffer<double> block (channels, blockSize);
+
+    for (long start = 0; start < settle + measure; start += blockSize)
+    {
+        const int n = (int) std::min<long> (blockSize, settle + measure - start);
+        block.setSize (channels, n, false, false, true);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < n; ++i)
+                block.setSample (ch, i, sine (f, fs, start + i));
+
+        filter.process (block);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const long index = start + i;
+
+            if (index < settle)
+                continue;
+
+            const double phase = 2.0 * pi * f * (double) (index - settle) / fs;
+
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                s[(size_t) ch] += block.getSample (ch, i) * std::sin (phase);
+                c[(size_t) ch] += block.getSample (ch, i) * std::cos (phase);
+            }
+        }
+    }
+
+    std::vector<double> db;
+
+    for (int ch = 0; ch < channels; ++ch)
+        db.push_back (20.0 * std::log10 (2.0 / (double) measure * std::hypot (s[(size_t) ch], c[(size_t) ch])));
+
+    return db;
+}
+
+void processBlocks (DualBiquadFilter& filter, int count, int blockSize = 512, int channels = 2)
+{
+    juce::AudioBuffer<double> block (channels, blockSize);
+
+    for (int b = 0; b < count; ++b)
+    {
+        block.clear();
+        filter.process (block);
+    }
+}
+
+juce::AudioBuffer<double> sineBlock (int channels, int n, double f, long start = 0, double fs = 44100.0)
+{
+    juce::AudioBuffer<double> block (channels, n);
+
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < n; ++i)
+            block.setSample (ch, i, sine (f * (ch + 1), fs, start + i));
+
+    return block;
+}
+
+bool sameSamples (const juce::AudioBuffer<double>& a, int channelA, const juce::AudioBuffer<double>& b, int channelB)
+{
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        if (a.getSample (channelA, i) != b.getSample (channelB, i))
+            return false;
+
+    return true;
+}
+
+const juce::dsp::ProcessSpec stereo { 44100.0, 512, 2 };
+} // namespace
+
+//==================================================================================================
+struct ResponseCase
+{
+    int type;
+    float f0, f1, q, gain;
+    std::vector<double> testFrequencies;
+};
+
+TEST (DualBiquadFilter, MagnitudeResponsesMatchTheAnalyticBiquad)
+{
+    const std::vector<ResponseCase> cases {
+        { 0, 2000.0f, 500.0f, 0.707f, 1.0f, { 200, 500, 2000, 10000 } },      // first-order low-pass
+        { 1, 1000.0f, 4000.0f, 0.707f, 1.0f, { 200, 1000, 4000, 12000 } },    // low-pass
+        { 2, 300.0f, 3000.0f, 0.707f, 1.0f, { 50, 300, 3000, 8000 } },        // first-order high-pass
+        { 3, 500.0f, 150.0f, 2.0f, 1.0f, { 100, 150, 500, 3000 } },           // high-pass, resonant
+        { 4, 1000.0f, 6000.0f, 1.0f, 4.0f, { 300, 1000, 6000, 15000 } },      // peak +12 dB
+        { 4, 2500.0f, 250.0f, 4.0f, 0.25f, { 250, 2500, 2600, 9000 } },       // peak -12 dB, narrow
+        { 5, 2000.0f, 700.0f, 4.0f, 1.0f, { 700, 1000, 2000, 8000 } },        // band-pass
+        { 7, 200.0f, 800.0f, 0.707f, 0.25f, { 20, 200, 800, 5000 } },         // low shelf -12 dB
+        { 8, 4000.0f, 8000.0f, 0.707f, 2.0f, { 500, 4000, 8000, 15000 } },    // high shelf +6 dB
+    };
+
+    const double fs = 44100.0;
+
+    for (const auto& c : cases)
+    {
+        for (const double f : c.testFrequencies)
+        {
+            SCOPED_TRACE ("type " + std::to_string (c.type) + " at " + std::to_string (f) + " Hz");
+            DualBiquadFilter filter (c.type);
+            filter.prepare (stereo);
+            filter.setFrequency (c.f0, c.f1);
+            filter.setQ (c.q, c.q);
+            filter.setGain (c.gain, c.gain);
+
+            const auto db = measureDb (filter, fs, 512, 2, f);
+            const double expected0 = analyticDb (c.type, fs, c.f0, (double) c.q, (double) c.gain, f);
+            const double expected1 = analyticDb (c.type, fs, c.f1, (double) c.q, (double) c.gain, f);
+            EXPECT_NEAR (db[0], expected0, 0.02) << "channel 0";
+            EXPECT_NEAR (db[1], expected1, 0.02) << "channel 1";
+        }
+    }
+}
+
+TEST (DualBiquadFilter, KnownPointsOfTheResponses)
+{
+    // Independent of the analytic model: a second-order low-pass is -3 dB at its cutoff with
+    // Q = 1/sqrt 2, and a peak reaches its gain at its centre.
+    DualBiquadFilter lowPass (1);
+    lowPass.prepare (stereo);
+    lowPass.setFrequency (1000.0f, 1000.0f);
+    lowPass.setQ (0.70710678f, 0.70710678f);
+    EXPECT_NEAR (measureDb (lowPass, 44100.0, 512, 1, 1000.0)[0], -3.0103, 0.02);
+
+    DualBiquadFilter peak (4);
+    peak.prepare (stereo);
+    peak.setFrequency (3000.0f, 3000.0f);
+    peak.setQ (2.0f, 2.0f);
+    peak.setGain (2.0f, 2.0f);
+    EXPECT_NEAR (measureDb (peak, 44100.0, 512, 1, 3000.0)[0], 6.0206, 0.02);
+}
+
+TEST (DualBiquadFilter, GainDoesNothingForTypesThatDoNotUseIt)
+{
+    for (const int type : { 0, 1, 2, 3, 5, 4 })
+    {
+        SCOPED_TRACE (type);
+        DualBiquadFilter plain (type), withGain (type);
+
+        for (auto* f : { &plain, &withGain })
+        {
+            f->prepare (stereo);
+            f->setFrequency (1500.0f, 3000.0f);
+            f->setQ (1.5f, 0.8f);
+        }
+
+        withGain.setGain (8.0f, 0.1f);
+        processBlocks (plain, 12);
+        processBlocks (withGain, 12);
+
+        auto a = sineBlock (2, 512, 1200.0), b = sineBlock (2, 512, 1200.0);
+        plain.process (a);
+        withGain.process (b);
+
+        const bool identical = sameSamples (a, 0, b, 0) && sameSamples (a, 1, b, 1);
+        EXPECT_EQ (identical, type != 4) << "only the peak of these types uses its gain";
+    }
+}
+
+//==================================================================================================
+TEST (DualBiquadFilter, StartsWithItsInitialSettings)
+{
+    DualBiquadFilter filter (8);
+    EXPECT_EQ (filter.getType(), 8);
+    EXPECT_FALSE (filter.isBypassed());
+
+    for (const int ch : { 0, 1 })
+    {
+        EXPECT_EQ (filter.getFrequency (ch), 100.0f);
+        EXPECT_EQ (filter.getQ (ch), 0.707f);
+        EXPECT_EQ (filter.getGain (ch), 1.0f);
+    }
+
+    // Unity sections until something computes coefficients.
+    auto block = sineBlock (2, 256, 5000.0);
+    const auto original = block;
+    filter.process (block);
+    EXPECT_TRUE (sameSamples (block, 0, original, 0) && sameSamples (block, 1, original, 1));
+}
+
+struct GlideCase
+{
+    double rate;
+    int blockSize;
+    int blocksToSettle;
+};
+
+TEST (DualBiquadFilter, SettingsGlideOverAboutTenBlocksAtAnyBlockSize)
+{
+    // Ramp of floor (fs x 0.001) steps, advanced max (1, int (0.0001 fs)) steps per block.
+    const GlideCase cases[] = { { 44100.0, 512, 11 }, { 44100.0, 16, 11 }, { 48000.0, 4096, 12 }, { 96000.0, 64, 11 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.rate) + " Hz, blocks of " + std::to_string (c.blockSize));
+        DualBiquadFilter filter (1);
+        filter.prepare ({ c.rate, (juce::uint32) c.blockSize, 2 });
+        filter.setFrequency (1000.0f, 2000.0f);
+        filter.setQ (2.0f, 3.0f);
+
+        EXPECT_EQ (filter.getFrequency (0), 100.0f) << "the new value applies from the next block";
+
+        const double rampSteps = std::floor (c.rate * (double) 0.001f);
+        const double stepsPerBlock = std::max (1, (int) (0.0001 * c.rate));
+
+        processBlocks (filter, 1, c.blockSize);
+        EXPECT_NEAR (filter.getFrequency (0), 100.0 + 900.0 * stepsPerBlock / rampSteps, 0.01);
+        EXPECT_NEAR (filter.getFrequency (1), 100.0 + 1900.0 * stepsPerBlock / rampSteps, 0.01);
+
+        float previous = filter.getFrequency (0);
+
+        for (int b = 2; b < c.blocksToSettle; ++b)
+        {
+            processBlocks (filter, 1, c.blockSize);
+            EXPECT_GT (filter.getFrequency (0), previous) << "block " << b;
+            EXPECT_LT (filter.getFrequency (0), 1000.0f) << "block " << b;
+            previous = filter.getFrequency (0);
+        }
+
+        processBlocks (filter, 1, c.blockSize);
+        EXPECT_EQ (filter.getFrequency (0), 1000.0f);
+        EXPECT_EQ (filter.getFrequency (1), 2000.0f);
+        EXPECT_EQ (filter.getQ (0), 2.0f);
+        EXPECT_EQ (filter.getQ (1), 3.0f);
+
+        processBlocks (filter, 3, c.blockSize);
+        EXPECT_EQ (filter.getFrequency (0), 1000.0f);
+    }
+}
+
+TEST (DualBiquadFilter, ModulationGlidesOverAbout2000Blocks)
+{
+    DualBiquadFilter filter (4);
+    filter.prepare (stereo);
+    filter.setFrequencyModulation (0.5, 0.0); // m1 <= 0: the same as m0
+    filter.setGainModulation (1.0, 0.5);
+
+    // floor (44100 x 0.2) = 8820 steps, 4 per block: 2205 blocks. The block length does not matter.
+    processBlocks (filter, 1, 1);
+    EXPECT_NEAR (filter.getFrequency (0), 100.0 * (1.0 + 0.5 * 4.0 / 8820.0), 1e-3);
+
+    processBlocks (filter, 2203, 1);
+    EXPECT_LT (filter.getFrequency (0), 150.0f);
+    EXPECT_LT (filter.getFrequency (1), 150.0f);
+
+    processBlocks (filter, 1, 1);
+    EXPECT_EQ (filter.getFrequency (0), 150.0f);
+    EXPECT_EQ (filter.getFrequency (1), 150.0f);
+    EXPECT_EQ (filter.getGain (0), 2.0f);
+    EXPECT_EQ (filter.getGain (1), 1.5f);
+
+    // Effective value = base x (1 + modulation), also while the base glides.
+    filter.setFrequency (1000.0f, 200.0f);
+    processBlocks (filter, 11);
+    EXPECT_EQ (filter.getFrequency (0), 1500.0f);
+    EXPECT_EQ (filter.getFrequency (1), 300.0f);
+}
+
+TEST (DualBiquadFilter, DirectModulationWritesApplyAfterUpdateCoefficients)
+{
+    DualBiquadFilter filter (1);
+    filter.prepare (stereo);
+    filter.setFrequency (1000.0f, 1000.0f);
+    processBlocks (filter, 11);
+
+    for (auto& offset : filter.modulation)
+        offset.setCurrentAndTargetValue (0.25);
+
+    filter.updateCoefficients();
+    EXPECT_EQ (filter.getFrequency (0), 1250.0f);
+    EXPECT_EQ (filter.getQ (1), (float) (0.707f * 1.25));
+    EXPECT_EQ (filter.getGain (1), 1.25f);
+}
+
+TEST (DualBiquadFilter, FrequencyIsLimitedTo0476TimesTheRate)
+{
+    DualBiquadFilter filter (1);
+    filter.prepare (stereo);
+    filter.setFrequency (30000.0f, 100.0f);
+    processBlocks (filter, 20);
+
+    EXPECT_NEAR (filter.getFrequency (0), 20991.6, 0.01);
+    EXPECT_EQ (filter.getFrequency (0), (float) (0.476 * 44100.0));
+    EXPECT_EQ (filter.getFrequency (1), 100.0f);
+
+    // The limited section is a low-pass at 20991.6 Hz, the other one at 100 Hz.
+    const auto db = measureDb (filter, 44100.0, 512, 2, 1000.0);
+    EXPECT_NEAR (db[0], analyticDb (1, 44100.0, 0.476 * 44100.0, 0.707, 1.0, 1000.0), 0.02);
+    EXPECT_NEAR (db[1], analyticDb (1, 44100.0, 100.0, 0.707, 1.0, 1000.0), 0.02);
+    EXPECT_LT (db[1], -35.0);
+
+    DualBiquadFilter slow (8);
+    slow.prepare ({ 32000.0, 512, 2 });
+    slow.setFrequency (22000.0f, -1.0f);
+    processBlocks (slow, 20);
+    EXPECT_NEAR (slow.getFrequency (0), 15232.0, 0.01);
+    EXPECT_NEAR (slow.getFrequency (1), 15232.0, 0.01);
+}
+
+TEST (DualBiquadFilter, FrequencySetterRules)
+{
+    struct Case { float f0, f1; float expected0, expected1; };
+    const Case cases[] = {
+        { 0.0f, -1.0f, 5.0f, 5.0f },      // f0 <= 0 becomes 5 Hz; f1 <= 0 follows f0
+        { -3.0f, 200.0f, 5.0f, 200.0f },
+        { 300.0f, 0.0f, 300.0f, 300.0f },
+        { 300.0f, 700.0f, 300.0f, 700.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.f0) + ", " + std::to_string (c.f1));
+        DualBiquadFilter filter (3);
+        filter.prepare (stereo);
+        filter.setFrequency (c.f0, c.f1);
+        processBlocks (filter, 11);
+        EXPECT_EQ (filter.getFrequency (0), c.expected0);
+        EXPECT_EQ (filter.getFrequency (1), c.expected1);
+        EXPECT_EQ (filter.getFrequency (7), c.expected0) << "any other channel reads channel 0";
+    }
+}
+
+TEST (DualBiquadFilter, QAndGainHaveLowerLimits)
+{
+    DualBiquadFilter filter (4);
+    filter.prepare (stereo);
+    filter.setFrequency (1000.0f, 1000.0f);
+    filter.setQ (0.0f, -1.0f);
+    filter.setGain (0.0f, 0.0f);
+    processBlocks (filter, 11);
+
+    EXPECT_EQ (filter.getQ (0), 1e-3f);
+    EXPECT_EQ (filter.getQ (1), 1e-3f);
+    EXPECT_EQ (filter.getGain (0), 1e-5f);
+    EXPECT_EQ (filter.getGain (1), 1e-5f);
+
+    auto block = sineBlock (2, 512, 440.0);
+    filter.process (block);
+
+    for (int i = 0; i < 512; ++i)
+        ASSERT_TRUE (std::isfinite (block.getSample (0, i)) && std::isfinite (block.getSample (1, i)));
+
+    // q1 and g1 at or below 0 follow channel 0.
+    filter.setQ (2.0f, 0.0f);
+    filter.setGain (3.0f, -2.0f);
+    processBlocks (filter, 11);
+    EXPECT_EQ (filter.getQ (1), 2.0f);
+    EXPECT_EQ (filter.getGain (1), 3.0f);
+}
+
+TEST (DualBiquadFilter, BadValuesNeverBreakTheFilter)
+{
+    for (const int type : { 0, 1, 2, 3, 4, 5, 7, 8 })
+    {
+        SCOPED_TRACE (type);
+        DualBiquadFilter filter (type);
+        filter.prepare (stereo);
+        filter.setFrequency (std::nanf (""), 1.0f);
+        filter.setQ (INFINITY, 1.0f);
+        EXPECT_EQ (filter.getFrequency (0), 100.0f) << "non-finite settings are ignored";
+
+        // Offsets that drive every effective value to or below 0.
+        for (auto& offset : filter.modulation)
+            offset.setCurrentAndTargetValue (-2.0);
+
+        filter.updateCoefficients();
+
+        auto block = sineBlock (2, 512, 440.0);
+        filter.process (block);
+        filter.process (block);
+
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (block.getSample (0, i)) && std::isfinite (block.getSample (1, i))) << i;
+    }
+
+    DualBiquadFilter unassigned (6);
+    unassigned.prepare (stereo);
+    unassigned.setFrequency (1000.0f, 1000.0f);
+    processBlocks (unassigned, 11);
+    auto block = sineBlock (2, 128, 440.0);
+    const auto original = block;
+    unassigned.process (block);
+    EXPECT_TRUE (sameSamples (block, 0, original, 0)) << "an unassigned type passes the audio";
+
+    DualBiquadFilter badRate (1);
+    badRate.prepare ({ 0.0, 512, 2 }); // keeps its previous, valid rate
+    badRate.setFrequency (30000.0f, 30000.0f);
+    processBlocks (badRate, 11);
+    EXPECT_EQ (badRate.getFrequency (0), (float) (0.476 * 44100.0));
+}
+
+//==================================================================================================
+TEST (DualBiquadFilter, MonoBufferUsesSectionZeroOnly)
+{
+    DualBiquadFilter mono (1), reference (1);
+
+    for (auto* f : { &mono, &reference })
+    {
+        f->prepare (stereo);
+        f->setFrequency (500.0f, 5000.0f);
+        processBlocks (*f, 11);
+    }
+
+    for (int b = 0; b < 4; ++b)
+    {
+        auto one = sineBlock (1, 512, 2000.0, b * 512);
+        juce::AudioBuffer<double> two (2, 512);
+        two.copyFrom (0, 0, one, 0, 0, 512);
+        two.copyFrom (1, 0, one, 0, 0, 512);
+
+        mono.process (one);
+        reference.process (two);
+
+        EXPECT_TRUE (sameSamples (one, 0, two, 0)) << "mono is filtered as channel 0";
+        EXPECT_FALSE (sameSamples (one, 0, two, 1)) << "channel 1 has other settings";
+    }
+
+    // Section 1 of the mono filter has not run: it answers a fresh signal as a fresh section does.
+    DualBiquadFilter fresh (1);
+    fresh.prepare (stereo);
+    fresh.setFrequency (500.0f, 5000.0f);
+    processBlocks (fresh, 11);
+
+    auto a = sineBlock (2, 512, 300.0), b = sineBlock (2, 512, 300.0);
+    mono.process (a);
+    fresh.process (b);
+    EXPECT_TRUE (sameSamples (a, 1, b, 1));
+}
+
+TEST (DualBiquadFilter, ChannelsBeyondTwoAreUntouched)
+{
+    DualBiquadFilter filter (3);
+    filter.prepare ({ 44100.0, 512, 4 });
+    filter.setFrequency (2000.0f, 3000.0f);
+    processBlocks (filter, 11);
+
+    auto block = sineBlock (4, 512, 400.0);
+    const auto original = block;
+    filter.process (block);
+
+    EXPECT_FALSE (sameSamples (block, 0, original, 0));
+    EXPECT_FALSE (sameSamples (block, 1, original, 1));
+    EXPECT_TRUE (sameSamples (block, 2, original, 2));
+    EXPECT_TRUE (sameSamples (block, 3, original, 3));
+
+    juce::AudioBuffer<double> empty (2, 0), noChannels (0, 512);
+    filter.process (empty);
+    filter.process (noChannels);
+}
+
+TEST (DualBiquadFilter, BypassedFilterLeavesAudioButStillGlides)
+{
+    DualBiquadFilter bypassed (8), reference (8);
+
+    for (auto* f : { &bypassed, &reference })
+    {
+        f->prepare (stereo);
+        f->setQ (1.0f, 1.0f);
+    }
+
+    bypassed.setBypassed (true);
+    EXPECT_TRUE (bypassed.isBypassed());
+
+    for (auto* f : { &bypassed, &reference })
+    {
+        f->setFrequency (3000.0f, 6000.0f);
+        f->setGain (4.0f, 0.5f);
+    }
+
+    for (int b = 0; b < 11; ++b)
+    {
+        auto block = sineBlock (2, 512, 7000.0, b * 512);
+        const auto original = block;
+        bypassed.process (block);
+        ASSERT_TRUE (sameSamples (block, 0, original, 0) && sameSamples (block, 1, original, 1));
+        processBlocks (reference, 1);
+    }
+
+    EXPECT_EQ (bypassed.getFrequency (0), 3000.0f);
+    EXPECT_EQ (bypassed.getFrequency (1), 6000.0f);
+    EXPECT_EQ (bypassed.getGain (1), 0.5f);
+
+    // Removing the bypass uses the current settings at once.
+    bypassed.setBypassed (false);
+    auto a = sineBlock (2, 512, 7000.0), b = sineBlock (2, 512, 7000.0);
+    bypassed.process (a);
+    reference.process (b);
+    EXPECT_TRUE (sameSamples (a, 0, b, 0) && sameSamples (a, 1, b, 1));
+}
+
+TEST (DualBiquadFilter, PrepareDropsAPendingSetting)
+{
+    DualBiquadFilter filter (1);
+    filter.prepare (stereo);
+    filter.setFrequency (1000.0f, 1000.0f);
+    processBlocks (filter, 11);
+
+    filter.setFrequency (5000.0f, 5000.0f); // not reached before preparing
+    processBlocks (filter, 3);
+    const float reached = filter.getFrequency (0);
+    EXPECT_GT (reached, 1000.0f);
+    EXPECT_LT (reached, 5000.0f);
+
+    filter.prepare ({ 48000.0, 256, 2 });
+    EXPECT_EQ (filter.getFrequency (0), reached);
+    processBlocks (filter, 20, 256);
+    EXPECT_EQ (filter.getFrequency (0), reached);
+
+    // A setting after preparing glides to the new value.
+    filter.setFrequency (2000.0f, 2000.0f);
+    processBlocks (filter, 12, 256);
+    EXPECT_EQ (filter.getFrequency (0), 2000.0f);
+}
+
+TEST (DualBiquadFilter, PrepareClearsTheSectionState)
+{
+    DualBiquadFilter filter (1), fresh (1);
+
+    for (auto* f : { &filter, &fresh })
+    {
+        f->prepare (stereo);
+        f->setFrequency (200.0f, 200.0f);
+        processBlocks (*f, 11);
+    }
+
+    auto loud = sineBlock (2, 512, 100.0);
+    filter.process (loud);
+    filter.prepare (stereo);
+    fresh.prepare (stereo);
+
+    auto a = sineBlock (2, 512, 150.0), b = sineBlock (2, 512, 150.0);
+    filter.process (a);
+    fresh.process (b);
+    EXPECT_TRUE (sameSamples (a, 0, b, 0) && sameSamples (a, 1, b, 1));
+}
+
+TEST (DualBiquadFilter, SettersAndProcessDoNotAllocate)
+{
+    SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
+
+    for (const int type : { 0, 1, 2, 3, 4, 5, 7, 8 })
+    {
+        SCOPED_TRACE (type);
+        DualBiquadFilter filter (type);
+        filter.prepare (stereo);
+        auto block = sineBlock (2, 512, 1000.0);
+
+        ScopedAllocationCounter counter;
+        filter.setFrequency (3000.0f, 200.0f);
+        filter.setQ (2.0f, 0.5f);
+        filter.setGain (2.0f, 0.5f);
+        filter.setFrequencyModulation (0.1, 0.2);
+
+        for (int b = 0; b < 15; ++b) // gliding: coefficients are recomputed every block
+            filter.process (block);
+
+        filter.updateCoefficients();
+        EXPECT_EQ (counter.count(), 0);
+    }
+}
