@@ -47,11 +47,11 @@ target_compile_definitions(K407VRXTape
 
 target_link_libraries(K407VRXTape
     PRIVATE
-        juce::juce_audio_utils
+        juce::juce_audio_processors
         juce::juce_dsp
+        juce::juce_gui_extra
     PUBLIC
         juce::juce_recommended_config_flags
-        juce::juce_recommended_lto_flags
         ZLIB::ZLIB PNG::PNG JPEG::JPEG)
 
 # Warnings for the system's own sources only; JUCE's sources keep their own settings.

@@ -1,2 +1,292 @@
-#include "PluginProcessor.h"
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new PluginProcessor(); }
+#include "core/PluginProcessor.h"
+
+#include "core/GlobalSettings.h"
+#include "core/ParameterIds.h"
+#include "core/ParameterLayout.h"
+#include "core/PresetFiles.h"
+#include "core/StateBlockFile.h"
+
+PluginProcessor::Field PluginProcessor::hissDimState { 0.0f };
+PluginProcessor::Field PluginProcessor::ioRawInState { 1.0f };
+
+namespace
+{
+const float bandModelFirstValues[65] = {
+    1.0f, 24.12f,    0.9f, 0.0f,  0.0f, -23.0f, 20.0f, 61.8f, 0.9f, 1.2f, 120.0f,   10.0f,   0.0f,
+    1.0f, 319.64f,   1.8f, 0.0f,  0.0f, -34.3f, 30.6f, 105.0f, 5.0f, 1.5f, 715.89f, 319.7f,  0.0f,
+    1.0f, 1090.0f,   3.8f, 0.0f,  1.0f, -33.2f, 60.0f, 30.0f, 0.9f, 2.1f, 1640.0f,  336.72f, 0.0f,
+    1.0f, 1560.0f,   2.5f, 0.0f,  0.0f, -28.2f, 61.9f, 4.0f,  4.0f, 2.6f, 3790.0f,  1010.0f, 0.0f,
+    1.0f, 11006.2f,  1.8f, 0.19999981f, 0.0f, -40.0f, 5.0f, 1.2f, 6.8f, 1.8f, 20000.0f, 5070.0f, 0.0f,
+};
+} // namespace
+
+PluginProcessor::PluginProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      presetsFolder (getPresetsFolder()),
+      apvts (*this, &undoManager, ids::stateType, createParameterLayout (*this)),
+      dryWetStage (makeDryWetStage()),
+      latencyDelay (std::make_unique<LatencyDelay>()),
+      delayUnit (std::make_unique<K_512> (dspHost)),
+      colourDelayUnit (std::make_unique<K_512> (dspHost)),
+      inputGainStage (std::make_unique<RampedGain>()),
+      outputGainStage (std::make_unique<RampedGain>()),
+      sideGainStage (std::make_unique<RampedGain>()),
+      crossfeedFilter (std::make_unique<juce::dsp::StateVariableTPTFilter<double>>()),
+      crossfeedHighPass (std::make_unique<DualBiquadFilter> (3)),
+      cascadePeak (std::make_unique<DualBiquadFilter> (4)),
+      stepGroupA (std::make_unique<SteppedPeakGroup>()),
+      stepGroupB (std::make_unique<SteppedPeakGroup>()),
+      cascadeHighPass (std::make_unique<DualBiquadFilter> (3)),
+      saturatorPair (&dspHost),
+      limiter (makeTwoStageLimiter()),
+      preTrimStage (std::make_unique<RampedGain>()),
+      postTrimStage (std::make_unique<RampedGain>()),
+      hissDimWriter ([this] (float value) { writeHissDimEverywhere (value); })
+{
+    for (size_t i = 0; i < bandModelValues.size(); ++i)
+        bandModelValues[i].store (bandModelFirstValues[i]);
+
+    for (auto& flag : controlEnabled)
+        flag.store (1);
+
+    for (size_t m = 0; m < heldPeaks.size(); ++m)
+    {
+        heldPeaks[m].store (meterFloorDb);
+        takenPeaks[m].store (meterFloorDb);
+        peakFresh[m].store (false);
+    }
+
+    makeSaturator (crossfeedSaturator, &dspHost);
+
+    updateHostInfo();
+
+    for (auto& id : parameterIds)
+        apvts.addParameterListener (id, this);
+
+    buildPresetList();
+    loadStartUpPreset();
+
+    setProcessingPrecision (doublePrecision);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    for (auto& id : parameterIds)
+        apvts.removeParameterListener (id, this);
+}
+
+//==================================================================================================
+const juce::String PluginProcessor::getName() const { return ids::productName; }
+void PluginProcessor::releaseResources() {}
+bool PluginProcessor::supportsDoublePrecisionProcessing() const { return true; }
+double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
+bool PluginProcessor::acceptsMidi() const { return false; }
+bool PluginProcessor::producesMidi() const { return false; }
+bool PluginProcessor::isMidiEffect() const { return false; }
+bool PluginProcessor::hasEditor() const { return true; }
+int PluginProcessor::getNumPrograms() { return 1; }
+int PluginProcessor::getCurrentProgram() { return 0; }
+void PluginProcessor::setCurrentProgram (int) {}
+const juce::String PluginProcessor::getProgramName (int) { return {}; }
+void PluginProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
+{
+    return apvts.getParameter (ids::bypass);
+}
+
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+void PluginProcessor::updateHostInfo()
+{
+    wrapperTypeName = juce::AudioProcessor::getWrapperTypeDescription (wrapperType);
+    hostOsName = juce::SystemStats::getOperatingSystemName();
+}
+
+float PluginProcessor::getLimiterReductionDb() const
+{
+    return (float) limiterReduction.load();
+}
+
+//==================================================================================================
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+    const std::unique_ptr<juce::XmlElement> xml (state.createXml());
+    copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = parseStateBlock (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return;
+
+    // Every parameter keeps its current value unless the block gives it a finite one: a value that
+    // is not a finite number is replaced by the current value, and a parameter the block does not
+    // name gets a child holding its current value (the framework would reset it to its default).
+    for (const auto& id : parameterIds)
+    {
+        const auto current = (double) apvts.getRawParameterValue (id)->load();
+        bool named = false;
+
+        for (auto* child : xml->getChildIterator())
+        {
+            if (child->getStringAttribute ("id") != id)
+                continue;
+
+            named = true;
+
+            if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
+                child->setAttribute ("value", current);
+        }
+
+        if (! named)
+        {
+            auto* child = xml->createNewChildElement ("PARAM");
+            child->setAttribute ("id", id);
+            child->setAttribute ("value", current);
+        }
+    }
+
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+//==================================================================================================
+juce::var PluginProcessor::getExtraValue (juce::String key, juce::String type) const
+{
+    const juce::var invalid ("Invalid Tree!!");
+    const auto& state = apvts.state;
+
+    if (! state.getChildWithName (type).isValid())
+        return invalid;
+
+    for (const auto& child : state)
+        if (child.getType().toString().equalsIgnoreCase (type)
+            && child.getProperty ("id").toString().equalsIgnoreCase (key))
+            return child.getProperty ("value");
+
+    return invalid;
+}
+
+void PluginProcessor::setExtraValue (juce::var value, juce::String key, juce::String type)
+{
+    auto& state = apvts.state;
+    bool matched = false;
+
+    for (auto child : state)
+    {
+        if (child.getType().toString().equalsIgnoreCase (type)
+            && child.getProperty ("id").toString().equalsIgnoreCase (key))
+        {
+            child.setProperty ("value", value, &undoManager);
+            matched = true;
+        }
+    }
+
+    if (matched)
+        return;
+
+    juce::ValueTree entry (type);
+    entry.setProperty ("id", key, &undoManager);
+    entry.setProperty ("value", value, &undoManager);
+    state.appendChild (entry, &undoManager);
+}
+
+juce::var PluginProcessor::getGlobalSetting (juce::String key, juce::String type) const
+{
+    return ::getGlobalSetting (presetsFolder, key, type);
+}
+
+void PluginProcessor::setGlobalSettingEverywhere (juce::var value, juce::String key, juce::String type, juce::var initial)
+{
+    ::setGlobalSettingEverywhere (presetsFolder, value, key, type, initial);
+}
+
+void PluginProcessor::setGlobalSettingInDefault (juce::var value, juce::String key, juce::String type)
+{
+    ::setGlobalSettingInDefault (presetsFolder, value, key, type);
+}
+
+void PluginProcessor::writeHissDimEverywhere (float value)
+{
+    setGlobalSettingEverywhere (value, ids::hissDim, ids::extraType, 0);
+}
+
+//==================================================================================================
+void PluginProcessor::buildPresetList()
+{
+    presetFiles = findPresetFiles (presetsFolder, presetFiles);
+    presetFiles = createDefaultPresetFile (*this, presetFiles);
+    presetFiles = moveDefaultPresetFirst (presetFiles);
+    presetFiles = sortPresetFiles (presetFiles);
+    presetFiles = stampPresetIndexInFiles (presetFiles);
+    presetFiles = stampPresetNameInFiles (presetFiles);
+}
+
+void PluginProcessor::loadStartUpPreset()
+{
+    const int index = (int) getExtraValue (ids::presetIndex, ids::extraType);
+    const juce::File file (juce::isPositiveAndBelow (index, presetFiles.size()) ? presetFiles[index] : juce::String());
+
+    juce::MemoryBlock block;
+
+    if (file == juce::File() || ! file.loadFileAsData (block) || block.isEmpty())
+        return;
+
+    setStateInformation (block.getData(), (int) block.getSize());
+    getStateInformation (compareSlotB);
+    getStateInformation (compareSlotA);
+    compareSlotBActive = 0;
+}
+
+//==================================================================================================
+void PluginProcessor::startModifiedWatch (int periodMs)
+{
+    modifiedWatchRunning.store (true);
+    startTimer (1, periodMs);
+}
+
+void PluginProcessor::stopModifiedWatch()
+{
+    stopTimer (1);
+    modifiedWatchRunning.store (false);
+}
+
+void PluginProcessor::timerCallback (int timerID)
+{
+    if (timerID == 1)
+    {
+        if (modifiedPending.exchange (false))
+            setExtraValue (1, ids::redDotState, ids::extraType);
+    }
+    else if (timerID == 17)
+    {
+        const auto samples = (int) (currentSampleRate * 0.1);
+
+        for (auto* needle : { &inputLevelLeft, &inputLevelRight, &outputLevelLeft, &outputLevelRight })
+            needle->skip (samples);
+    }
+}
+
+//==================================================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginProcessor();
+}

@@ -1,23 +1,249 @@
 #pragma once
+
 #include <juce_audio_processors/juce_audio_processors.h>
-class PluginProcessor : public juce::AudioProcessor
+#include <juce_dsp/juce_dsp.h>
+
+#include "core/GlobalSettingWriter.h"
+#include "core/NeedleLevel.h"
+#include "core/ParameterHandOver.h"
+#include "core/RandomSource.h"
+#include "dsp/API5500.h"
+#include "dsp/DryWetStage.h"
+#include "dsp/DualBiquadFilter.h"
+#include "dsp/HissGenerator.h"
+#include "dsp/K_512.h"
+#include "dsp/K_518.h"
+#include "dsp/LatencyDelay.h"
+#include "dsp/RampedGain.h"
+#include "dsp/SteppedPeakGroup.h"
+#include "dsp/SubProcessor.h"
+#include "dsp/TapeMachine.h"
+#include "dsp/TwoStageLimiter.h"
+#include "dsp/WowFlutterUnit.h"
+#include "dsp/stk/DSPHost.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+// The processor the host creates: owns the parameter tree, every signal object, the meter state,
+// the preset list and the A/B compare slots.
+//
+// Threads: parameter and model fields are atomics that any thread may write. DSP objects belong to
+// the audio thread (and to preparation, which the host never overlaps with processing); other
+// threads reach them only through `handOver`, which the audio thread drains at the top of a block.
+class PluginProcessor : public juce::AudioProcessor,
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        public juce::MultiTimer,
+                        public juce::AudioProcessorParameter::Listener
 {
 public:
-    PluginProcessor() : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo()).withOutput ("Output", juce::AudioChannelSet::stereo())) {}
-    const juce::String getName() const override { return "K407 VRX Tape"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    using Field = std::atomic<float>;
+
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    //==============================================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    bool supportsDoublePrecisionProcessing() const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void timerCallback (int timerID) override;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool) override {}
+
+    //==============================================================================================
+    void updateHostInfo();
+    juce::AudioProcessorValueTreeState& getParameterTreeState() { return apvts; }
+    juce::UndoManager& getUndoManager() { return undoManager; }
+    float getLimiterReductionDb() const;
+
+    void setControlEnabled (const juce::String& parameterID, int enabled);
+    bool isControlEnabled (const juce::String& parameterID) const;
+
+    juce::var getExtraValue (juce::String key, juce::String type) const;
+    void setExtraValue (juce::var value, juce::String key, juce::String type);
+
+    juce::var getGlobalSetting (juce::String key, juce::String type) const;
+    void setGlobalSettingEverywhere (juce::var value, juce::String key, juce::String type, juce::var initial);
+    void setGlobalSettingInDefault (juce::var value, juce::String key, juce::String type);
+
+    float getMeterLevel (bool isOutput, int channel) const;
+    float takePeakLevel (bool isOutput, int channel);
+
+    void updateLatency();
+
+    // The preset bar's watch for edits (timer 1): while it runs, every parameter change marks the
+    // preset as modified.
+    void startModifiedWatch (int periodMs);
+    void stopModifiedWatch();
+
+    //==============================================================================================
+    // Parameter and internal fields (first values as the processor starts).
+    juce::StringArray parameterIds;
+    Field infoDumpValue { 0.0f }, bypassValue { 0.0f }, polarityValue { 0.0f }, widenerValue { 2.0f };
+    std::array<Field, 65> bandModelValues;
+    Field bandSelectValue { 2.0f }, mixValue { 100.0f }, modulationOnValue { 1.0f };
+    Field modelWowDepth { 0.0f }, modelFlutterDepth { 0.0f };
+    Field delayOnValue { 0.0f }, delayIpsValue { 0.0f }, delayFeedbackValue { 0.0f }, delayOffsetValue { 0.0f },
+          delayBlendValue { 50.0f }, delayLowPassValue { 21000.0f }, delayHighPassValue { 1.0f };
+    Field inputGainValue { 0.0f }, outputGainValue { 0.0f };
+    Field modelTapeEngineOn { 0.0f }, modelStereoStageOn { 0.0f }, modelFilterMode { 0.0f }, modelEngineDrive { 0.35f },
+          modelCascadeOn { 0.0f }, modelShelfStep { 10.0f }, modelCascadeGroupOn { 0.0f }, modelStage74On { 0.0f },
+          modelShaperA { 0.0f }, modelShaperB { 3.0f }, modelSaturatorDrive { 0.0f };
+    Field hissValue { 0.0f }, hissEffective { 0.0f };
+    Field modelWidthDb { 0.0f }, modelWidthPost { 0.0f }, modelWidthFollowsLevel { 0.0f };
+    Field shelfPositionValue { 0.0f }, lowShelfOnValue { 1.0f }, lowShelfGainValue { 0.0f },
+          highShelfOnValue { 1.0f }, highShelfGainValue { 0.0f };
+    Field tapeSwitchValue { 0.0f }, formulaValue { 0.0f }, ipsValue { 0.0f };
+    Field loFiOnValue { 0.0f }, loFiRangeValue { 0.0f };
+    Field lowBiasOnValue { 1.0f }, lowBiasValue { 0.0f }, lowBiasEffective { 0.0f };
+    Field highBiasOnValue { 1.0f }, highBiasValue { 0.0f }, highBiasEffective { 0.0f };
+    float wowFlutterNeutral = 10.0f;
+    Field modulationModeValue { 1.0f };
+    Field wowValue { 10.0f }, wowEffective { 10.0f }, flutterValue { 10.0f }, flutterEffective { 10.0f };
+    Field flangeValue { 0.0f };
+    std::atomic<int> activeTapeSwitch { 0 }, activeFormula { 0 }, activeIps { 0 };
+
+    // Shared by every instance in the process.
+    static Field hissDimState;
+    static Field ioRawInState;
+
+    //==============================================================================================
+    // Editor and preset-bar state (message thread).
+    float guiDesignHeight = 100.0f;
+    juce::String wrapperTypeName, hostOsName;
+    juce::File presetsFolder;
+    juce::StringArray presetFiles;
+    std::atomic<bool> modifiedPending { false };
+    std::atomic<bool> modifiedWatchRunning { false };
+    juce::MemoryBlock compareSlotB, compareSlotA;
+    int compareSlotBActive = 0;
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState apvts;
+    bool hostNotifyPending = false;
+
+    Field dimmingTransitionEnabled { 1.0f };
+    int dimmingTransitionDefault = 1;
+    float fadeFloorDb = -6.0f;
+    Field fadeGain { 1.0f };
+    std::atomic<bool> isPlaying { false };
+    std::array<std::atomic<int>, 13> controlEnabled;
+
+    TapeMachine tapeEngine;
+    std::array<SubProcessor, 5> bands;
+
+private:
+    friend class ProcessorTestAccess;
+
+    void startHostBlock (int numSamples);
+    void processBlockDriver (juce::AudioBuffer<double>& buffer);
+    void processChain (juce::AudioBuffer<double>& buffer);
+    void processBypassedBlock (juce::AudioBuffer<double>& buffer);
+    template <typename Sample, typename Step>
+    void forEachChunk (juce::AudioBuffer<Sample>& hostBuffer, Step&& step);
+    void updatePeakHistory (const juce::AudioBuffer<double>& buffer, int row, int meterChannel);
+    void measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle);
+    void measureInput (const juce::AudioBuffer<double>& buffer);
+    static void invertPolarity (juce::AudioBuffer<double>& buffer);
+    bool isLatencyReported() const;
+
+    // Stages of the chain whose processing is not built yet; each passes the block on.
+    void updateLevelDependentModel (juce::AudioBuffer<double>& buffer);
+    void processFilterModeStage (juce::AudioBuffer<double>& buffer);
+    void processStereoStage (juce::AudioBuffer<double>& buffer);
+    void processModelStage74 (juce::AudioBuffer<double>& buffer);
+    void processWidthStage (juce::AudioBuffer<double>& buffer);
+    void updateWidthGain();
+    void updateSteppedPeakGroups (float a, float b);
+    void setModelValue (int index, float value);
+
+    void prepareMeters (const juce::dsp::ProcessSpec& spec);
+    void prepareShelves (const juce::dsp::ProcessSpec& spec);
+
+    void applyParameterEffect (int slot);
+    void applyPendingEffects();
+    void applyPendingSwitches();
+    void applyLoFiCutoffs();
+    void switchStep();
+    void writeHissDimEverywhere (float value);
+
+    void buildPresetList();
+    void loadStartUpPreset();
+
+    //==============================================================================================
+    juce::AudioBuffer<double> dryBuffer, workBuffer, delayedDryBuffer, sideChainBuffer, bandSideChainBuffer,
+                              conversionBuffer;
+    double currentSampleRate = 44100.0;
+    int currentBlockSize = 512;
+    int currentNumChannels = 2;
+    int preparedChannels = 0;
+    int preparedBlockSize = 0;
+
+    std::array<std::atomic<double>, 4> heldPeaks, takenPeaks;
+    std::array<std::atomic<bool>, 4> peakFresh;
+    float meterFloorDb = -60.0f;
+    std::array<juce::Array<float>, 4> peakHistories;
+    int peakHistoryLength = 8;
+    NeedleLevel inputLevelLeft, inputLevelRight, outputLevelLeft, outputLevelRight;
+
+    std::unique_ptr<DryWetStage> dryWetStage;
+    WowFlutterUnit slowModulator, fastModulator;
+    float latencyMs = 1.1f;
+    std::unique_ptr<LatencyDelay> latencyDelay;
+    stk::DSPHost dspHost;
+    std::unique_ptr<K_512> delayUnit, colourDelayUnit;
+    std::unique_ptr<RampedGain> inputGainStage, outputGainStage, sideGainStage;
+    juce::AudioBuffer<double> midBuffer, sideBuffer;
+    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> crossfeedFilter;
+    std::unique_ptr<DualBiquadFilter> crossfeedHighPass;
+    double crossfeedCutoffHz = 60.0;
+    std::unique_ptr<K_518> crossfeedSaturator;
+    double crossfeedDriveBase = 0.04;
+    double crossfeedLevelDb = 0.00031622776601683794;
+    std::unique_ptr<DualBiquadFilter> cascadePeak;
+    std::unique_ptr<SteppedPeakGroup> stepGroupA, stepGroupB;
+    std::unique_ptr<DualBiquadFilter> cascadeHighPass;
+    SaturatorPair saturatorPair;
+    HissGenerator hiss;
+    DualBiquadFilter tapePeak { 4 };
+    std::unique_ptr<TwoStageLimiter> limiter;
+    std::atomic<double> limiterReduction { 0.0 };
+    API5500<double> loFiLowShelf { "lowShelf" }, loFiHighShelf { "highShelf" }, loFiPeak { "peak" };
+    DualBiquadFilter lowShelf { 7 }, highShelf { 8 }, tapeShelf { 8 };
+    DualBiquadFilter biasLowShelfA { 7 }, biasLowShelfB { 7 };
+    DualBiquadFilter biasHighShelfA { 8 }, biasHighShelfB { 8 };
+    juce::Array<float> levelHistory;
+    int levelHistoryLength = 8;
+    std::array<float, 4> levelThresholds { -12.0f, -18.0f, -24.0f, -30.0f };
+    std::unique_ptr<RampedGain> preTrimStage, postTrimStage;
+
+    ParameterHandOver handOver;
+    GlobalSettingWriter hissDimWriter;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
+
+// Delay time in seconds of a "DLY Ips" speed (0, 1 or 2); 0 for any other value.
+float delayTimeForIps (int speed);

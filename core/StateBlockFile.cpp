@@ -11,6 +11,23 @@ namespace
 constexpr juce::int64 maximumStateBlockBytes = 16 * 1024 * 1024;
 } // namespace
 
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto text = juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length)).trimEnd();
+
+    if (! text.endsWithChar ('>'))
+        return {};
+
+    return xml;
+}
+
 std::unique_ptr<juce::XmlElement> readStateBlockFile (const juce::File& file)
 {
     if (file.getSize() > maximumStateBlockBytes)
@@ -21,7 +38,7 @@ std::unique_ptr<juce::XmlElement> readStateBlockFile (const juce::File& file)
     if (! file.loadFileAsData (bytes) || bytes.isEmpty())
         return {};
 
-    return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    return parseStateBlock (bytes.getData(), (int) bytes.getSize());
 }
 
 bool writeStateBlockFile (const juce::File& file, const juce::XmlElement& element)

@@ -6,14 +6,15 @@
 #include <optional>
 
 // Points K407_DOCUMENTS_DIR at a fresh folder for one test and puts the previous value back
-// afterwards, so tests neither see each other's files nor touch a real documents folder.
+// afterwards, so tests neither see each other's files nor touch a real documents folder. The
+// folder's name is unique across processes, since ctest runs tests side by side.
 class TemporaryDocumentsRoot
 {
 public:
     TemporaryDocumentsRoot()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
                       .getChildFile ("k407-tests")
-                      .getNonexistentChildFile ("root", "", false))
+                      .getChildFile ("root-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
 

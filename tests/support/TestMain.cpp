@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-// Every test process works on a fresh documents root, so no test reads or writes a real
+// Every test process works on a fresh documents root of its own (ctest runs processes side by side), so no test reads or writes a real
 // documents folder, and starts with the framework's message manager in place.
 int main (int argc, char** argv)
 {
@@ -11,7 +11,7 @@ int main (int argc, char** argv)
 
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getChildFile ("k407-tests")
-                          .getNonexistentChildFile ("documents", "", false);
+                          .getChildFile ("documents-" + juce::Uuid().toString());
     root.createDirectory();
     setenv ("K407_DOCUMENTS_DIR", root.getFullPathName().toRawUTF8(), 1);
 

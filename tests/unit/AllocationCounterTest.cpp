@@ -1,4 +1,4 @@
-#include "unit/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,5 +1,5 @@
 #include "dsp/DualBiquadFilter.h"
-#include "unit/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

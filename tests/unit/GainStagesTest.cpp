@@ -1,6 +1,6 @@
 #include "dsp/DryWetStage.h"
 #include "dsp/RampedGain.h"
-#include "unit/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

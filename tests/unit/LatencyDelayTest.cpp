@@ -1,5 +1,5 @@
 #include "dsp/LatencyDelay.h"
-#include "unit/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "unit/AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <cstddef>
 #include <cstdio> // defines __GLIBC__ on glibc

@@ -1,0 +1,402 @@
+#include "core/PluginProcessor.h"
+
+namespace
+{
+// Fixed trims of the tape path, computed in single precision as the chain has always applied them.
+const double trimMinus0_015 = (double) std::pow (10.0f, -0.015f);
+const double trimMinus0_045 = (double) std::pow (10.0f, -0.045f);
+const double trimPlus0_0225 = (double) std::pow (10.0f, 0.0225f);
+const double loFiMakeUp = (double) std::pow (10.0f, -0.15f);
+const double hissFactors[2][2] = { { 1.0, (double) std::pow (10.0f, -0.5f) },
+                                   { (double) std::pow (10.0f, 0.1f), (double) std::pow (10.0f, -0.1f) } };
+
+double levelInDb (double x)
+{
+    return juce::Decibels::gainToDecibels (x, -100.0);
+}
+
+enum MeterChannel { inputLeft, inputRight, outputLeft, outputRight };
+} // namespace
+
+//==================================================================================================
+void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    startHostBlock (buffer.getNumSamples());
+    forEachChunk (buffer, [this] (auto& chunk) { processBlockDriver (chunk); });
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    startHostBlock (buffer.getNumSamples());
+    forEachChunk (buffer, [this] (auto& chunk) { processBlockDriver (chunk); });
+}
+
+void PluginProcessor::startHostBlock (int numSamples)
+{
+    delayUnit->skipBlend (numSamples);
+    colourDelayUnit->skipBlend (numSamples);
+
+    auto* playHead = getPlayHead();
+    const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    isPlaying.store (position.hasValue() && position->getIsPlaying());
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    forEachChunk (buffer, [this] (auto& chunk) { processBypassedBlock (chunk); });
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    forEachChunk (buffer, [this] (auto& chunk) { processBypassedBlock (chunk); });
+}
+
+// Runs `step` over the host's block in pieces no longer than the prepared block size, on the prepared
+// channels only, in double precision. Hands pending parameter effects to the DSP objects first.
+template <typename Sample, typename Step>
+void PluginProcessor::forEachChunk (juce::AudioBuffer<Sample>& hostBuffer, Step&& step)
+{
+    const auto numSamples = hostBuffer.getNumSamples();
+    const auto numChannels = juce::jmin (hostBuffer.getNumChannels(), preparedChannels);
+
+    if (numSamples <= 0 || numChannels <= 0 || preparedBlockSize <= 0)
+        return;
+
+    applyPendingEffects();
+
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+
+        if constexpr (std::is_same_v<Sample, double>)
+        {
+            juce::AudioBuffer<double> chunk (hostBuffer.getArrayOfWritePointers(), numChannels, start, length);
+            step (chunk);
+        }
+        else
+        {
+            conversionBuffer.setSize (numChannels, length, false, false, true);
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto* source = hostBuffer.getReadPointer (c, start);
+                auto* converted = conversionBuffer.getWritePointer (c);
+
+                for (int i = 0; i < length; ++i)
+                    converted[i] = (double) source[i];
+            }
+
+            step (conversionBuffer);
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto* result = conversionBuffer.getReadPointer (c);
+                auto* destination = hostBuffer.getWritePointer (c, start);
+
+                for (int i = 0; i < length; ++i)
+                    destination[i] = (float) result[i];
+            }
+        }
+    }
+}
+
+//==================================================================================================
+bool PluginProcessor::isLatencyReported() const
+{
+    return modulationOnValue.load() != 0.0f && flangeValue.load() == 0.0f;
+}
+
+void PluginProcessor::processBypassedBlock (juce::AudioBuffer<double>& buffer)
+{
+    // The delay is fed on every block, so switching bypass on never replays old audio.
+    if (isLatencyReported())
+    {
+        latencyDelay->process (buffer);
+        return;
+    }
+
+    delayedDryBuffer.makeCopyOf (buffer, true);
+    latencyDelay->process (delayedDryBuffer);
+}
+
+void PluginProcessor::processBlockDriver (juce::AudioBuffer<double>& buffer)
+{
+    dryBuffer.makeCopyOf (buffer, true);
+    delayedDryBuffer.makeCopyOf (dryBuffer, true);
+    latencyDelay->process (delayedDryBuffer);
+
+    const bool bypassed = bypassValue.load() != 0.0f;
+
+    if (bypassed)
+        buffer.clear();
+
+    if (ioRawInState.load() == 0.0f)
+        measureInput (buffer);
+
+    processChain (buffer);
+
+    updatePeakHistory (buffer, 0, outputLeft);
+    updatePeakHistory (buffer, 1, outputRight);
+    measureChannelLevel (buffer, 0, outputLevelLeft);
+    measureChannelLevel (buffer, 1, outputLevelRight);
+
+    if (bypassed)
+        buffer.makeCopyOf (isLatencyReported() ? delayedDryBuffer : dryBuffer, true);
+}
+
+void PluginProcessor::measureInput (const juce::AudioBuffer<double>& buffer)
+{
+    updatePeakHistory (buffer, 0, inputLeft);
+    updatePeakHistory (buffer, 1, inputRight);
+    measureChannelLevel (buffer, 0, inputLevelLeft);
+    measureChannelLevel (buffer, 1, inputLevelRight);
+}
+
+void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
+{
+    auto& w = workBuffer;
+    w.makeCopyOf (buffer, true);
+
+    const bool tapeOn = activeTapeSwitch.load() == 0;
+    const auto formula = activeFormula.load();
+    const auto speed = activeIps.load();
+    const bool stereoInput = getMainBusNumInputChannels() > 1;
+
+    inputGainStage->process (w);
+
+    if (shelfPositionValue.load() == 1.0f)
+    {
+        if (lowShelfOnValue.load() != 0.0f)
+            lowShelf.process (w);
+        if (highShelfOnValue.load() != 0.0f)
+            highShelf.process (w);
+    }
+
+    if (ioRawInState.load() != 0.0f)
+        measureInput (w);
+
+    if (tapeOn && formulaValue.load() == 0.0f)
+        preTrimStage->process (w);
+
+    sideChainBuffer.makeCopyOf (w, true);
+
+    if (tapeOn)
+    {
+        if (loFiOnValue.load() != 0.0f)
+        {
+            loFiLowShelf.process (w);
+            loFiHighShelf.process (w);
+            loFiPeak.process (w);
+            w.applyGain (loFiMakeUp);
+        }
+
+        if (formula == 1 && speed == 0)
+            w.applyGain (trimMinus0_015);
+        else if (speed == 1 && (formula == 1 || formula == 0))
+            w.applyGain (trimMinus0_045);
+
+        for (auto& band : bands)
+        {
+            bandSideChainBuffer.makeCopyOf (sideChainBuffer, true);
+            band.process (w, bandSideChainBuffer);
+        }
+
+        updateLevelDependentModel (w);
+
+        if (highBiasOnValue.load() != 0.0f)
+        {
+            biasHighShelfA.process (w);
+            biasHighShelfB.process (w);
+        }
+
+        if (modelTapeEngineOn.load() != 0.0f)
+            tapeEngine.process (w);
+
+        const auto modulationMode = modulationModeValue.load();
+
+        if (modulationMode == 1.0f)
+            slowModulator.process (w);
+        else if (modulationMode == 0.0f)
+            fastModulator.process (w);
+
+        if (delayOnValue.load() != 0.0f)
+            delayUnit->process (w);
+
+        colourDelayUnit->process (w);
+    }
+
+    if (modelFilterMode.load() > 2.0f)
+        processFilterModeStage (w);
+
+    if (modelStereoStageOn.load() != 0.0f)
+        processStereoStage (w);
+
+    if (tapeOn && lowBiasOnValue.load() != 0.0f)
+    {
+        biasLowShelfA.process (w);
+        biasLowShelfB.process (w);
+    }
+
+    if (tapeOn)
+    {
+        cascadePeak->process (w);
+        stepGroupA->process (w);
+
+        if (! cascadePeak->isBypassed() && modelCascadeGroupOn.load() != 0.0f)
+            stepGroupB->process (w);
+
+        cascadeHighPass->process (w);
+        saturatorPair.process (w);
+        tapePeak.process (w);
+        updateWidthGain();
+
+        if (modelWidthPost.load() == 0.0f && stereoInput)
+            processWidthStage (w);
+    }
+
+    if (activeTapeSwitch.load() == 1 && modelShaperA.load() != 0.0f)
+        setModelValue (75, 0.0f);
+
+    if (modelStage74On.load() != 0.0f)
+        processModelStage74 (w);
+
+    if (tapeOn)
+        tapeShelf.process (w);
+
+    if (shelfPositionValue.load() == 0.0f)
+    {
+        if (lowShelfOnValue.load() != 0.0f)
+            lowShelf.process (w);
+        if (highShelfOnValue.load() != 0.0f)
+            highShelf.process (w);
+    }
+
+    if (tapeOn && modelWidthPost.load() == 1.0f && stereoInput)
+        processWidthStage (w);
+
+    if (tapeOn && hissEffective.load() > 0.0f)
+    {
+        const auto liveFormula = formulaValue.load();
+        const auto liveSpeed = ipsValue.load();
+
+        if ((liveFormula == 0.0f || liveFormula == 1.0f) && (liveSpeed == 0.0f || liveSpeed == 1.0f))
+            hiss.setFactor (hissFactors[(int) liveFormula][(int) liveSpeed]);
+
+        if (liveFormula == 1.0f)
+            hiss.extraShelf = true;
+        else if (liveFormula == 0.0f)
+            hiss.extraShelf = false;
+
+        const auto level = hissDimState.load() == 0.0f ? hissEffective.load()
+                                                       : hissEffective.load() * (isPlaying.load() ? 1.0f : 0.0f);
+        hiss.setLevel (level);
+        hiss.process (w);
+    }
+
+    if (tapeOn)
+    {
+        if (formulaValue.load() == 0.0f)
+            postTrimStage->process (w);
+
+        if (formula == 0 && speed == 1)
+            w.applyGain (trimPlus0_0225);
+        else if ((formula == 0 || formula == 1) && (speed == 0 || speed == 1))
+            w.applyGain (trimMinus0_015);
+    }
+
+    outputGainStage->process (w);
+
+    auto& wet = dryWetStage->storedBuffer;
+    wet.makeCopyOf (w, true);
+    dryWetStage->mix (buffer);
+
+    if (tapeOn && ! isNonRealtime())
+        buffer.applyGain ((double) fadeGain.load());
+
+    if (polarityValue.load() != 0.0f)
+        invertPolarity (buffer);
+}
+
+void PluginProcessor::invertPolarity (juce::AudioBuffer<double>& buffer)
+{
+    buffer.applyGain (-1.0);
+}
+
+//==================================================================================================
+void PluginProcessor::updatePeakHistory (const juce::AudioBuffer<double>& buffer, int row, int meterChannel)
+{
+    const auto channel = currentNumChannels < 2 ? 0 : row;
+
+    if (channel >= buffer.getNumChannels())
+        return;
+
+    const auto level = (float) levelInDb (buffer.getRMSLevel (channel, 0, buffer.getNumSamples()));
+    auto& history = peakHistories[(size_t) meterChannel];
+    const auto length = juce::jmin (peakHistoryLength, history.size());
+
+    if (length <= 0)
+        return;
+
+    for (int i = 0; i < length - 1; ++i)
+        history.set (i, history[i + 1]);
+
+    history.set (length - 1, level);
+
+    double sum = 0.0;
+
+    for (int i = 0; i < length; ++i)
+        sum += history[i];
+
+    const auto average = sum / peakHistoryLength;
+
+    if (average > heldPeaks[(size_t) meterChannel].load())
+        heldPeaks[(size_t) meterChannel].store (average);
+
+    peakFresh[(size_t) meterChannel].store (true);
+}
+
+void PluginProcessor::measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle)
+{
+    const bool present = getMainBusNumInputChannels() > channel && channel < buffer.getNumChannels();
+    const auto level = present ? levelInDb (buffer.getMagnitude (channel, 0, buffer.getNumSamples()))
+                               : (double) meterFloorDb;
+
+    if (level > needle.getCurrentValue())
+        needle.rise (level);
+    else
+        needle.setTargetValue (meterFloorDb);
+}
+
+float PluginProcessor::getMeterLevel (bool isOutput, int channel) const
+{
+    const bool stereo = getMainBusNumInputChannels() > 1;
+    const auto& left = isOutput ? outputLevelLeft : inputLevelLeft;
+    const auto& right = isOutput ? outputLevelRight : inputLevelRight;
+
+    if (channel == 0)
+        return (float) left.getCurrentValue();
+
+    if (channel == 1)
+        return (float) (stereo ? right : left).getCurrentValue();
+
+    return meterFloorDb;
+}
+
+float PluginProcessor::takePeakLevel (bool isOutput, int channel)
+{
+    if (channel != 0 && channel != 1)
+        return meterFloorDb;
+
+    const auto m = (size_t) ((isOutput ? outputLeft : inputLeft) + channel);
+
+    if (peakFresh[m].exchange (false))
+    {
+        const auto peak = heldPeaks[m].exchange (meterFloorDb);
+        takenPeaks[m].store (peak);
+        return (float) peak;
+    }
+
+    return (float) takenPeaks[m].load();
+}
