@@ -1,6 +1,8 @@
 #include "core/ParameterIds.h"
+#include "core/PresetFiles.h"
 #include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/TemporaryDocumentsRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -254,4 +256,37 @@ TEST (Processor, MetersHoldTheirPeakUntilTaken)
     EXPECT_NEAR (first, -4.515, 0.05);
     EXPECT_EQ (h.processor->takePeakLevel (false, 0), first);
     EXPECT_NEAR (h.processor->getMeterLevel (false, 0), -6.02, 0.05);
+}
+
+TEST (Processor, StartsFromTheDefaultPresetItCreatesAndFillsBothCompareSlots)
+{
+    TemporaryDocumentsRoot root;
+    PluginProcessor p;
+
+    const auto defaultFile = getPresetsFolder().getChildFile ("Default.K407Preset");
+    ASSERT_TRUE (defaultFile.existsAsFile());
+    ASSERT_EQ (p.presetFiles.size(), 1);
+    EXPECT_EQ (juce::File (p.presetFiles[0]), defaultFile);
+
+    juce::MemoryBlock live;
+    p.getStateInformation (live);
+    EXPECT_EQ (p.compareSlotA, live);
+    EXPECT_EQ (p.compareSlotB, live);
+    EXPECT_EQ (p.compareSlotBActive, 0);
+    EXPECT_EQ (p.getExtraValue (ids::presetName, ids::extraType).toString(), "Default");
+}
+
+TEST (Processor, StartsWithDefaultsWhenThePresetsFolderCannotBeWritten)
+{
+    TemporaryDocumentsRoot root;
+    const auto blocker = root.folder.getChildFile ("not-a-folder");
+    blocker.replaceWithText ("x");
+    root.point (blocker.getChildFile ("documents").getFullPathName());
+
+    PluginProcessor p;
+    EXPECT_TRUE (p.presetFiles.isEmpty());
+    EXPECT_TRUE (p.compareSlotA.isEmpty());
+    EXPECT_TRUE (p.compareSlotB.isEmpty());
+    EXPECT_EQ (p.getExtraValue (ids::presetName, ids::extraType).toString(), "Invalid Tree!!");
+    EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (ids::delayBlend)->load(), 50.0f);
 }
