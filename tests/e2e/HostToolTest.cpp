@@ -1,0 +1,149 @@
+#include "support/HostedModule.h"
+
+#include "host/SignalLevels.h"
+#include "host/WavFiles.h"
+
+#include <functional>
+
+namespace
+{
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String output; // the stream asked for
+};
+
+// Runs the host tool without a shell; the child inherits this process's environment, so the
+// plug-in it loads keeps its files under the tests' documents root.
+ToolRun runTool (const juce::StringArray& arguments, int streams)
+{
+    juce::StringArray command { K407_HOST_TOOL };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+
+    if (! process.start (command, streams))
+        return {};
+
+    ToolRun run;
+    run.output = process.readAllProcessOutput();
+
+    if (process.waitForProcessToFinish (60000))
+        run.exitCode = (int) process.getExitCode();
+
+    return run;
+}
+
+juce::String modulePath()
+{
+    return k407e2e::builtModule().getFullPathName();
+}
+
+// Each test works in a fresh folder that holds a file with a ".wav" name and no WAV data.
+class HostToolTest : public ::testing::Test
+{
+public:
+    juce::String pathIn (const juce::String& name) const
+    {
+        return folder.getChildFile (name).getFullPathName();
+    }
+
+    // A render of the default signal into "out.wav", with more options.
+    juce::StringArray render (const juce::StringArray& options) const
+    {
+        juce::StringArray arguments { "render", modulePath(), "--out", pathIn ("out.wav") };
+        arguments.addArray (options);
+        return arguments;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (folder.getChildFile ("not-audio.wav").replaceWithText ("plain text, not RIFF data"));
+    }
+
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+    }
+
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("k407host-test", "", false);
+};
+
+struct ErrorCase
+{
+    const char* name;
+    std::function<juce::StringArray (const HostToolTest&)> arguments;
+    int exitCode;
+    const char* message;
+};
+
+void PrintTo (const ErrorCase& errorCase, std::ostream* out)
+{
+    *out << errorCase.name;
+}
+
+class HostToolErrorTest : public HostToolTest, public ::testing::WithParamInterface<ErrorCase>
+{
+};
+
+const ErrorCase errorCases[] = {
+    { "MissingModule",
+      [] (const HostToolTest&) { return juce::StringArray { "info", "/nonexistent/Missing.vst3" }; },
+      1, "module not found: /nonexistent/Missing.vst3" },
+    { "InputThatIsNotAWavFile",
+      [] (const HostToolTest& test) { return test.render ({ "--in", test.pathIn ("not-audio.wav") }); },
+      1, "not a readable WAV file: " },
+    { "MissingInputFile",
+      [] (const HostToolTest& test) { return test.render ({ "--in", test.pathIn ("absent.wav") }); },
+      1, "input file not found: " },
+    { "UnknownParameter",
+      [] (const HostToolTest& test) { return test.render ({ "--set", "qv_k407_nonexistent_sldr=1" }); },
+      1, "unknown parameter: qv_k407_nonexistent_sldr" },
+    { "UnknownOption",
+      [] (const HostToolTest& test) { return test.render ({ "--colour", "red" }); },
+      2, "unknown option for this command: --colour" },
+    { "ChannelCountOutOfRange",
+      [] (const HostToolTest& test) { return test.render ({ "--channels", "3" }); },
+      2, "bad value for --channels: \"3\"" },
+};
+
+TEST_P (HostToolErrorTest, FailsWithOneLineOnStderrAndWritesNothing)
+{
+    const auto run = runTool (GetParam().arguments (*this), juce::ChildProcess::wantStdErr);
+
+    EXPECT_EQ (run.exitCode, GetParam().exitCode);
+    EXPECT_TRUE (run.output.startsWith ("k407host: ")) << run.output;
+    EXPECT_TRUE (run.output.contains (GetParam().message)) << run.output;
+    EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
+    EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+}
+
+INSTANTIATE_TEST_SUITE_P (BadInput, HostToolErrorTest, ::testing::ValuesIn (errorCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (HostToolTest, RenderWritesTheWavFileWhoseLevelsItPrints)
+{
+    const auto out = pathIn ("sine.wav");
+    const auto run = runTool ({ "render", modulePath(), "--signal", "sine", "--seconds", "0.5", "--level", "-12",
+                                "--rate", "48000", "--channels", "2", "--block", "256", "--format", "float",
+                                "--out", out },
+                              juce::ChildProcess::wantStdOut);
+
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("input:   RMS -15.01 dBFS, peak -12.00 dBFS\n")) << run.output;
+    EXPECT_TRUE (run.output.contains ("wrote:   " + out + "\n")) << run.output;
+
+    const auto written = k407host::readWav (juce::File (out));
+    EXPECT_EQ (written.sampleRate, 48000.0);
+    EXPECT_EQ (written.samples.getNumChannels(), 2);
+    EXPECT_EQ (written.samples.getNumSamples(), 24000);
+
+    const auto levels = k407host::measureLevels (written.samples);
+    EXPECT_TRUE (run.output.contains ("output:  RMS " + k407host::toDbfsText (levels.rms) + ", peak "
+                                      + k407host::toDbfsText (levels.peak) + "\n"))
+        << run.output;
+}
+} // namespace
