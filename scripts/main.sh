@@ -14,6 +14,6 @@ rm -rf "$HOME/.vst3/K407 VRX Tape.vst3"
 cp -R "$bundle" "$HOME/.vst3/"
 echo "Installed: $HOME/.vst3/K407 VRX Tape.vst3"
 
-build/tools/k407host render --module "$HOME/.vst3/K407 VRX Tape.vst3" \
-    --signal sine --seconds 2 --rate 48000 --block 512 --channels 2 \
-    --output build/k407-render.wav
+build/tools/k407host render "$HOME/.vst3/K407 VRX Tape.vst3" \
+    --signal sine --freq 1000 --level -12 --seconds 2 --rate 48000 --block 512 --channels 2 \
+    --out build/k407-render.wav

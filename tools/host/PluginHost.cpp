@@ -166,7 +166,7 @@ juce::String PluginHost::parameterText (const juce::String& idOrName) const
     return hosted.getText (hosted.getValue(), maximumTextLength);
 }
 
-void PluginHost::render (juce::AudioBuffer<float>& audio, double sampleRate, int blockSize)
+void PluginHost::render (juce::AudioBuffer<float>& audio, double sampleRate, int blockSize, int preparedBlockSize)
 {
     if (blockSize < 1)
         throw HostError ("the block size must be at least 1 sample");
@@ -175,7 +175,7 @@ void PluginHost::render (juce::AudioBuffer<float>& audio, double sampleRate, int
         throw HostError ("the sample rate must be above 0 Hz");
 
     useChannels (audio.getNumChannels());
-    prepare (sampleRate, blockSize);
+    prepare (sampleRate, preparedBlockSize > 0 ? preparedBlockSize : blockSize);
 
     juce::MidiBuffer midi;
 

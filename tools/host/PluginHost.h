@@ -71,7 +71,9 @@ public:
     // Processes the buffer in place in consecutive blocks of at most blockSize samples, with
     // the channel count (1 or 2) as the main input and output layout, starting from freshly
     // prepared processing.
-    void render (juce::AudioBuffer<float>& audio, double sampleRate, int blockSize);
+    // A preparedBlockSize above 0 prepares for that largest block instead, so hosts that send longer
+    // blocks than they announced can be imitated.
+    void render (juce::AudioBuffer<float>& audio, double sampleRate, int blockSize, int preparedBlockSize = 0);
 
     // The latency the plug-in reported when it was last prepared; 0 before that.
     int latencySamples() const;

@@ -1,0 +1,129 @@
+#include "support/HostedModule.h"
+
+#include <gtest/gtest.h>
+
+// The processing a host hears, through the built module: bypass alignment, polarity, gains, the
+// state block and the host's block sizes.
+namespace
+{
+using k407host::PluginHost;
+
+constexpr double rate = 44100.0;
+
+juce::AudioBuffer<float> noise (int samples)
+{
+    k407host::SignalSpec spec;
+    spec.kind = k407host::SignalKind::noise;
+    spec.sampleRate = rate;
+    spec.channels = 2;
+    spec.seconds = samples / rate;
+    return k407host::makeTestSignal (spec);
+}
+
+juce::AudioBuffer<float> rendered (PluginHost& plugin, const juce::AudioBuffer<float>& input, int block, int preparedBlock = 0)
+{
+    auto output = input;
+    plugin.render (output, rate, block, preparedBlock);
+    return output;
+}
+
+double rmsDb (const juce::AudioBuffer<float>& audio, int start)
+{
+    return juce::Decibels::gainToDecibels ((double) audio.getRMSLevel (0, start, audio.getNumSamples() - start), -200.0);
+}
+} // namespace
+
+TEST (Processing, BypassOutputsTheInputDelayedByTheReportedLatency)
+{
+    struct Case { const char* flange; int latency; };
+
+    for (const auto& c : { Case { "OFF", 48 }, Case { "ON", 0 } })
+    {
+        PluginHost plugin (k407e2e::builtModule());
+        plugin.setParameterText ("Bypass", "ON");
+        plugin.setParameterText ("Flange SW", c.flange);
+        const auto input = noise (4410);
+        const auto output = rendered (plugin, input, 512);
+        ASSERT_EQ (plugin.latencySamples(), c.latency);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (channel, i), i < c.latency ? 0.0f : input.getSample (channel, i - c.latency))
+                    << "flange " << c.flange << ", channel " << channel << ", sample " << i;
+    }
+}
+
+TEST (Processing, PolarityFlipInvertsTheOutput)
+{
+    const auto input = noise (8820);
+    PluginHost normal (k407e2e::builtModule()), flipped (k407e2e::builtModule());
+    flipped.setParameterText ("qv_k407_pol_btn", "ON");
+    const auto a = rendered (normal, input, 512);
+    const auto b = rendered (flipped, input, 512);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (b.getSample (channel, i), -a.getSample (channel, i)) << channel << ", " << i;
+}
+
+TEST (Processing, InputAndOutputGainsChangeTheLevelByTheirDecibels)
+{
+    k407host::SignalSpec spec;
+    spec.sampleRate = rate;
+    spec.peakDb = -30.0f;
+    const auto sine = k407host::makeTestSignal (spec);
+    PluginHost reference (k407e2e::builtModule());
+    const auto referenceDb = rmsDb (rendered (reference, sine, 512), 22050);
+
+    struct Case { const char* parameter; const char* text; double db; };
+    const Case cases[] = { { "Input", "6", 6.0 }, { "Input", "-12.5", -12.5 }, { "Output", "18", 18.0 }, { "Output", "-18.00", -18.0 } };
+
+    for (const auto& c : cases)
+    {
+        PluginHost plugin (k407e2e::builtModule());
+        plugin.setParameterText (c.parameter, c.text);
+        EXPECT_NEAR (rmsDb (rendered (plugin, sine, 512), 22050) - referenceDb, c.db, 0.01) << c.parameter << " " << c.text;
+    }
+}
+
+TEST (Processing, StateBlockRoundTripsByteForByteThroughAFreshInstance)
+{
+    PluginHost first (k407e2e::builtModule());
+    first.setParameterText ("Input", "-4.25");
+    first.setParameterText ("Formula SW", "900");
+    first.setParameterText ("DLY LP", "2k");
+    first.setParameterText ("Hiss", "25%");
+    const auto saved = first.saveState();
+
+    PluginHost second (k407e2e::builtModule());
+    second.loadState (saved);
+    EXPECT_EQ (second.parameterText ("Input"), "-4.25");
+    EXPECT_EQ (second.parameterText ("Formula SW"), "900");
+    EXPECT_EQ (second.parameterText ("DLY LP"), "2.0 kHz");
+    EXPECT_EQ (second.parameterText ("Hiss"), "25%");
+    EXPECT_EQ (second.saveState(), saved);
+}
+
+TEST (Processing, OutputDoesNotDependOnTheHostsBlockSizes)
+{
+    // Once the preparation's glides have settled, the sound is the same however the host splits
+    // the audio. (Blocks longer than the announced maximum are covered in-process: the framework's
+    // VST3 client copies each block into buffers of the announced size before the processor sees it.)
+    const auto input = noise (44100);
+    PluginHost reference (k407e2e::builtModule());
+    const auto expected = rendered (reference, input, 512);
+
+    struct Case { int block, prepared; };
+
+    for (const auto& c : { Case { 1, 1 }, Case { 37, 37 }, Case { 511, 511 }, Case { 300, 4096 } })
+    {
+        PluginHost plugin (k407e2e::builtModule());
+        const auto output = rendered (plugin, input, c.block, c.prepared);
+        ASSERT_TRUE (k407e2e::allFinite (output));
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 22050; i < input.getNumSamples(); ++i)
+                ASSERT_NEAR (output.getSample (channel, i), expected.getSample (channel, i), 1.0e-5f)
+                    << "block " << c.block << " prepared " << c.prepared << ", channel " << channel << ", sample " << i;
+    }
+}
