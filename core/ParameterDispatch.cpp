@@ -128,7 +128,7 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float v
         case slotHissDim:
             // The preset files are rewritten on the message thread, and only for a real change.
             if (hissDimState.exchange (v) != v)
-                hissDimWriter.post (v);
+                hissDimWritePending.store (true);
             break;
 
         case slotHiss:      hissEffective.store (enabled (controlHiss) ? v : 0.0f); break;
@@ -158,6 +158,14 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float v
 }
 
 void PluginProcessor::switchStep()
+{
+    if (dimmingTransitionEnabled.load() != 0.0f)
+        switchTransitionRequested.store (true);
+    else
+        requestPendingSwitches();
+}
+
+void PluginProcessor::requestPendingSwitches()
 {
     // The applied switches are audio-thread state: they change at the top of the next block.
     handOver.mark (slotSwitches);

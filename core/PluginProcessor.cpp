@@ -42,8 +42,7 @@ PluginProcessor::PluginProcessor()
       saturatorPair (&dspHost),
       limiter (makeTwoStageLimiter()),
       preTrimStage (std::make_unique<RampedGain>()),
-      postTrimStage (std::make_unique<RampedGain>()),
-      hissDimWriter ([this] (float value) { writeHissDimEverywhere (value); })
+      postTrimStage (std::make_unique<RampedGain>())
 {
     for (size_t i = 0; i < bandModelValues.size(); ++i)
         bandModelValues[i].store (bandModelFirstValues[i]);
@@ -69,12 +68,18 @@ PluginProcessor::PluginProcessor()
     loadStartUpPreset();
 
     setProcessingPrecision (doublePrecision);
+    startTimer (requestTimer, requestPollMs);
 }
 
 PluginProcessor::~PluginProcessor()
 {
     for (auto& id : parameterIds)
         apvts.removeParameterListener (id, this);
+
+    stopTimer (requestTimer);
+
+    if (hissDimWritePending.exchange (false))
+        writeHissDimEverywhere (hissDimState.load());
 }
 
 //==================================================================================================
@@ -257,34 +262,6 @@ void PluginProcessor::loadStartUpPreset()
 }
 
 //==================================================================================================
-void PluginProcessor::startModifiedWatch (int periodMs)
-{
-    modifiedWatchRunning.store (true);
-    startTimer (1, periodMs);
-}
-
-void PluginProcessor::stopModifiedWatch()
-{
-    stopTimer (1);
-    modifiedWatchRunning.store (false);
-}
-
-void PluginProcessor::timerCallback (int timerID)
-{
-    if (timerID == 1)
-    {
-        if (modifiedPending.exchange (false))
-            setExtraValue (1, ids::redDotState, ids::extraType);
-    }
-    else if (timerID == 17)
-    {
-        const auto samples = (int) (currentSampleRate * 0.1);
-
-        for (auto* needle : { &inputLevelLeft, &inputLevelRight, &outputLevelLeft, &outputLevelRight })
-            needle->skip (samples);
-    }
-}
-
 //==================================================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

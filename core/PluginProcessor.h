@@ -3,7 +3,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "core/GlobalSettingWriter.h"
 #include "core/NeedleLevel.h"
 #include "core/ParameterHandOver.h"
 #include "core/RandomSource.h"
@@ -187,6 +186,9 @@ private:
     void applyPendingSwitches();
     void applyLoFiCutoffs();
     void switchStep();
+    void requestPendingSwitches();
+    void startSwitchTransition();
+    void serviceRequests();
     void writeHissDimEverywhere (float value);
 
     void buildPresetList();
@@ -240,7 +242,20 @@ private:
     std::unique_ptr<RampedGain> preTrimStage, postTrimStage;
 
     ParameterHandOver handOver;
-    GlobalSettingWriter hissDimWriter;
+    // Work other threads ask of the message thread; timer `requestTimer` picks it up.
+    std::atomic<bool> hissDimWritePending { false }, switchTransitionRequested { false };
+
+    enum TimerId
+    {
+        modifiedWatchTimer = 1,
+        requestTimer = 2,
+        fadeDownTimer = 15,
+        fadeUpTimer = 16,
+        meterTimer = 17
+    };
+
+    static constexpr int requestPollMs = 10;
+    static constexpr int fadeStepMs = 30;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

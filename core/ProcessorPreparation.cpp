@@ -30,7 +30,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     levelHistory.insertMultiple (0, 0.0f, levelHistoryLength);
 
     prepareMeters (spec);
-    startTimer (17, 50);
+    startTimer (meterTimer, 50);
 
     dryWetStage->prepare (spec);
 

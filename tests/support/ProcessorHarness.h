@@ -18,6 +18,9 @@ struct ProcessorHarness
         return *this;
     }
 
+    // Tape-switch changes then apply at the next block instead of under a fade.
+    void switchWithoutFades() { processor->parameterChanged ("qv_k407_fxdim_btn", 0.0f); }
+
     void set (const juce::String& id, float plainValue)
     {
         auto* parameter = processor->apvts.getParameter (id);

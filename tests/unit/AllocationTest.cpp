@@ -11,7 +11,7 @@ TEST (RealTime, ProcessingDoesNotAllocateAfterTheFirstBlock)
     for (const bool doublePrecision : { false, true })
     {
         ProcessorHarness h;
-        h.prepare (48000.0, 512);
+        h.prepare (48000.0, 512).switchWithoutFades();
         auto floats = makeNoise (2, 512);
         juce::AudioBuffer<double> doubles (2, 512);
         h.process (floats);

@@ -127,7 +127,7 @@ TEST (ParameterDispatch, InternalValuesReachTheirFields)
 TEST (ParameterDispatch, TapeSwitchesApplyAtTheNextBlock)
 {
     ProcessorHarness h;
-    h.prepare();
+    h.prepare().switchWithoutFades();
     h.set (ids::tapeSwitch, 1.0f);
     h.set (ids::tapeFormula, 1.0f);
     EXPECT_EQ (h.processor->activeTapeSwitch.load(), 0);
@@ -148,7 +148,7 @@ TEST (ParameterDispatch, FormulaAndSpeedSetTheFormulaShelf)
     for (const auto& c : cases)
     {
         ProcessorHarness h;
-        h.prepare();
+        h.prepare().switchWithoutFades();
         h.set (ids::tapeFormula, c.formula);
         h.set (ids::tapeIps, c.speed);
         settle (h);

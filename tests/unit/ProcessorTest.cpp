@@ -137,7 +137,7 @@ TEST (Processor, EngagingBypassContinuesTheDelayedInputWithoutStaleAudio)
 TEST (Processor, ThruPassesTheSignalAtUnity)
 {
     ProcessorHarness h;
-    h.prepare (48000.0, 512);
+    h.prepare (48000.0, 512).switchWithoutFades();
     h.set (ids::tapeSwitch, 1.0f);
     const auto input = makeSine (2, 48000, 1000.0, 48000.0, 0.5f);
     const auto output = h.render (input, 512);
