@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "core/LevelSnapshots.h"
 #include "core/NeedleLevel.h"
 #include "core/ParameterHandOver.h"
 #include "core/RandomSource.h"
@@ -93,6 +94,10 @@ public:
 
     void updateLatency();
 
+    // Sets one of the 81 model values of the tape model and the signal object it configures.
+    // Audio thread (the level analysis and the chain).
+    void setModelValue (int index, float value);
+
     // The preset bar's watch for edits (timer 1): while it runs, every parameter change marks the
     // preset as modified.
     void startModifiedWatch (int periodMs);
@@ -168,15 +173,16 @@ private:
     static void invertPolarity (juce::AudioBuffer<double>& buffer);
     bool isLatencyReported() const;
 
+    void updateLevelDependentModel (const juce::AudioBuffer<double>& buffer);
+    void applyModelBlend (const snapshots::Snapshot& upper, const snapshots::Snapshot& lower, float upperDb, float lowerDb, float level);
+
     // Stages of the chain whose processing is not built yet; each passes the block on.
-    void updateLevelDependentModel (juce::AudioBuffer<double>& buffer);
     void processFilterModeStage (juce::AudioBuffer<double>& buffer);
     void processStereoStage (juce::AudioBuffer<double>& buffer);
     void processModelStage74 (juce::AudioBuffer<double>& buffer);
     void processWidthStage (juce::AudioBuffer<double>& buffer);
     void updateWidthGain();
     void updateSteppedPeakGroups (float a, float b);
-    void setModelValue (int index, float value);
 
     void prepareMeters (const juce::dsp::ProcessSpec& spec);
     void prepareShelves (const juce::dsp::ProcessSpec& spec);

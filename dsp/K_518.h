@@ -40,6 +40,12 @@ public:
         second->prepare (spec);
     }
 
+    void setDrive (float x)
+    {
+        first->setAmount (juce::jmin (1.0f, x));
+        second->setAmount (x > 1.0f ? x - 1.0f : 0.0f);
+    }
+
     void process (juce::AudioBuffer<double>& buffer)
     {
         for (int c = 0; c < buffer.getNumChannels(); ++c)

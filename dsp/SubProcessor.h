@@ -6,6 +6,7 @@
 class SubProcessor
 {
 public:
+    void setParameter (int, float) {}
     void prepare (const juce::dsp::ProcessSpec&) {}
     void process (juce::AudioBuffer<double>&, juce::AudioBuffer<double>& /*sideChain*/) {}
 };

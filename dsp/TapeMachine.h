@@ -6,6 +6,7 @@
 class TapeMachine
 {
 public:
+    void setParameter (int, float) {}
     void reset() {}
     void prepare (const juce::dsp::ProcessSpec&) {}
     void process (juce::AudioBuffer<double>&) {}

@@ -69,7 +69,7 @@ protected:
     }
 
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("k407host-test", "", false);
+                                  .getChildFile ("k407host-test-" + juce::Uuid().toString());
 };
 
 struct ErrorCase

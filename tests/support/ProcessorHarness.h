@@ -18,8 +18,13 @@ struct ProcessorHarness
         return *this;
     }
 
-    // Tape-switch changes then apply at the next block instead of under a fade.
-    void switchWithoutFades() { processor->parameterChanged ("qv_k407_fxdim_btn", 0.0f); }
+    // Tape-switch changes then apply at the next block instead of under a fade; the switches as they
+    // stand apply at the next block too.
+    void switchWithoutFades()
+    {
+        processor->parameterChanged ("qv_k407_fxdim_btn", 0.0f);
+        processor->parameterChanged ("qv_k407_tapemode_sldr", get ("qv_k407_tapemode_sldr"));
+    }
 
     void set (const juce::String& id, float plainValue)
     {

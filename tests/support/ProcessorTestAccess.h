@@ -14,6 +14,11 @@ public:
     DualBiquadFilter& biasLowShelfA() { return p.biasLowShelfA; }
     DualBiquadFilter& biasLowShelfB() { return p.biasLowShelfB; }
     DualBiquadFilter& biasHighShelfA() { return p.biasHighShelfA; }
+    DualBiquadFilter& cascadePeak() { return *p.cascadePeak; }
+    DualBiquadFilter& cascadeHighPass() { return *p.cascadeHighPass; }
+    TwoStageLimiter& limiter() { return *p.limiter; }
+    double crossfeedLevelDb() const { return p.crossfeedLevelDb; }
+    const std::array<float, 4>& levelThresholds() const { return p.levelThresholds; }
     int levelHistoryLength() const { return p.levelHistoryLength; }
     int peakHistoryLength() const { return p.peakHistoryLength; }
 

@@ -1,0 +1,224 @@
+#include "core/PluginProcessor.h"
+
+namespace
+{
+// Slot of a band's SubProcessor for each of the band's 13 model fields (the model keeps release
+// before attack and knee before ratio).
+constexpr int bandSlotOfField[13] = { 0, 1, 2, 3, 4, 5, 7, 6, 9, 8, 10, 11, 12 };
+
+constexpr int firstTapeIndex = 65;
+
+float levelDb (const juce::AudioBuffer<double>& buffer, int channel)
+{
+    const auto n = buffer.getNumSamples();
+    const auto rms = n < 1 || buffer.hasBeenCleared() ? 0.0 : buffer.getRMSLevel (channel, 0, n);
+    return (float) juce::Decibels::gainToDecibels (rms, -100.0);
+}
+} // namespace
+
+void PluginProcessor::setModelValue (int index, float value)
+{
+    if (index < 0 || index > 80)
+        return;
+
+    if (index < firstTapeIndex)
+    {
+        bandModelValues[(size_t) index].store (value);
+        const auto field = index % 13;
+
+        if (field == 0)
+            updateLatency();
+
+        bands[(size_t) (index / 13)].setParameter (bandSlotOfField[field], value);
+        return;
+    }
+
+    // Wow and flutter of the level-driven modulator: scaled up above the neutral percentage of the
+    // Wow and Flutter controls, down below it, and jittered while the lo-fi stage is on.
+    auto modulationAmount = [this] (float x, float effective, float boostFactor, bool jitterWholeAmount)
+    {
+        const auto neutral = wowFlutterNeutral;
+        const auto g = effective >= neutral ? (effective - neutral) * 100.0f / (100.0f - neutral) : 0.0f;
+        const bool loFi = loFiOnValue.load() != 0.0f;
+        const auto jitter = loFi ? 1.0f + 0.618f * (float) randomJitter (100.0) : 1.0f;
+        auto d = jitterWholeAmount ? (x + x * boostFactor * g / 100.0f) * jitter
+                                   : x + x * (boostFactor * g / 100.0f) * jitter;
+
+        if (effective < neutral)
+            d *= effective / neutral;
+
+        return d;
+    };
+
+    switch (index)
+    {
+        case 65:
+            modelWowDepth.store (value);
+            slowModulator.setDepthPercent (modulationAmount (value, wowEffective.load(), 2.8f, true));
+            break;
+
+        case 66:
+            modelFlutterDepth.store (value);
+            slowModulator.setRatePercent (modulationAmount (value, flutterEffective.load(), 3.0f, false));
+            break;
+
+        case 67: modelTapeEngineOn.store (value); break;
+        case 68: modelStereoStageOn.store (value); break;
+
+        case 69:
+            modelFilterMode.store (value);
+
+            if (value == 3.0f)
+            {
+                crossfeedSaturator->setAmount ((float) (crossfeedDriveBase / 1.618));
+                crossfeedLevelDb = -89.9;
+            }
+            else if (value == 4.0f)
+            {
+                crossfeedSaturator->setAmount ((float) crossfeedDriveBase);
+                crossfeedLevelDb = -91.9;
+            }
+            break;
+
+        case 70:
+        {
+            modelEngineDrive.store (value);
+            const auto h = highBiasOnValue.load() != 0.0f ? std::abs (highBiasEffective.load()) : 0.0f;
+            const auto drive = juce::jlimit (0.001f, 100.0f, value / 100.0f * std::pow (10.0f, h / 20.0f));
+            tapeEngine.setParameter (35, drive);
+            break;
+        }
+
+        case 71:
+            modelCascadeOn.store (value);
+            cascadePeak->setBypassed (value == 0.0f);
+            cascadeHighPass->setBypassed (value == 0.0f);
+            updateSteppedPeakGroups (0.0f, -1.0f);
+            break;
+
+        case 72:
+            modelShelfStep.store (value);
+            updateSteppedPeakGroups (0.0f, -1.0f);
+            break;
+
+        case 73:
+            modelCascadeGroupOn.store (value);
+            updateSteppedPeakGroups (0.0f, -1.0f);
+            break;
+
+        case 74: modelStage74On.store (value); break;
+
+        case 75:
+            modelShaperA.store (value);
+            limiter->thresholdDb = value;
+            limiter->update();
+            break;
+
+        case 76:
+            modelShaperB.store (value);
+            limiter->releaseMs = value;
+            limiter->update();
+            break;
+
+        case 77:
+            modelSaturatorDrive.store (value);
+            saturatorPair.setDrive (value / 100.0f);
+            break;
+
+        case 78:
+        {
+            const auto widener = widenerValue.load();
+
+            if (widener == 2.0f)
+                modelWidthDb.store (value);
+            else if (widener == 1.0f)
+                modelWidthDb.store (value / 1.618034f);
+            else if (widener == 0.0f)
+                modelWidthDb.store (value / 2.6180341f);
+            break;
+        }
+
+        case 79: modelWidthPost.store (value); break;
+        case 80: modelWidthFollowsLevel.store (value); break;
+        default: break;
+    }
+}
+
+//==================================================================================================
+void PluginProcessor::updateLevelDependentModel (const juce::AudioBuffer<double>& buffer)
+{
+    float blockLevel = 0.0f;
+
+    if (buffer.getNumChannels() >= 2)
+    {
+        const auto left = levelDb (buffer, 0);
+        const auto right = levelDb (buffer, 1);
+
+        if (right > -120.0f)
+            blockLevel = (left + right) / 2.0f;
+    }
+    else if (buffer.getNumChannels() == 1)
+    {
+        // A mono instance follows its own level rather than sitting in the loudest zone.
+        blockLevel = levelDb (buffer, 0);
+    }
+
+    const auto length = juce::jmin (levelHistoryLength, levelHistory.size());
+
+    if (length < 1)
+        return;
+
+    for (int i = 0; i < length - 1; ++i)
+        levelHistory.set (i, levelHistory[i + 1]);
+
+    levelHistory.set (length - 1, blockLevel);
+
+    float sum = 0.0f;
+
+    for (int i = 0; i < length; ++i)
+        sum += levelHistory[i];
+
+    const auto average = sum / (float) levelHistoryLength;
+    const auto formula = activeFormula.load();
+    const auto speed = activeIps.load();
+
+    if ((formula != 0 && formula != 1) || (speed != 0 && speed != 1))
+        return;
+
+    const auto& th = snapshots::levelThresholds (formula, speed);
+    std::copy (th.begin(), th.end(), levelThresholds.begin());
+
+    auto step = [formula, speed] (int s) -> const snapshots::Snapshot& { return snapshots::levelSnapshot (formula, speed, s); };
+
+    auto applyWhole = [this] (const snapshots::Snapshot& snapshot)
+    {
+        for (int i = 0; i < snapshots::numModelValues; ++i)
+            setModelValue (i, snapshot[(size_t) i]);
+    };
+
+    if (average >= th[0])
+        applyWhole (step (0));
+    else if (average >= th[1])
+        applyModelBlend (step (0), step (1), th[0], th[1], average);
+    else if (average >= th[2])
+        applyModelBlend (step (1), step (2), th[1], th[2], average);
+    else if (average >= th[3])
+        applyModelBlend (step (2), step (3), th[2], th[3], average);
+    else if (average < th[3])
+        applyWhole (step (3));
+}
+
+void PluginProcessor::applyModelBlend (const snapshots::Snapshot& upper, const snapshots::Snapshot& lower,
+                                       float upperDb, float lowerDb, float level)
+{
+    const auto w = (level - lowerDb) / (upperDb - lowerDb);
+
+    for (int i = 0; i < snapshots::numModelValues; ++i)
+    {
+        const auto u = upper[(size_t) i];
+        const auto d = lower[(size_t) i];
+
+        if (u != d)
+            setModelValue (i, d + (u - d) * w);
+    }
+}
