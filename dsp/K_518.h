@@ -1,64 +1,93 @@
 #pragma once
 
 #include "dsp/stk/DSPHost.h"
+#include "dsp/stk/OnePole.h"
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
 #include <memory>
 
-// Saturator. Until its curves are built it leaves every sample as it is.
+// Per-sample saturator: blends the dry sample with a transfer curve of the sample scaled by an
+// amount that glides over 0.6 s. Two curves: a triple cubic soft clip, and a sine fold whose
+// offset is removed by a one-pole low cut on channels 0 and 1.
+//
+// Switched off (the amount at or below 1e-4) it leaves samples untouched at the cost of one call.
+// Not thread-safe: setters and processing must not overlap (the processor hands parameter changes
+// to the audio thread). Nothing allocates after construction.
 class K_518
 {
 public:
-    explicit K_518 (stk::DSPHost*) {}
+    explicit K_518 (stk::DSPHost* host);
+    virtual ~K_518() = default;
 
-    void setAmount (float) {}
-    void setCurve (int) {}
-    void setLowCut (float) {}
-    void prepare (const juce::dsp::ProcessSpec&) {}
-    void processSample (double&, int) {}
+    // Above 1e-4: the amount becomes min (1, x) and the saturator switches on; otherwise the
+    // amount becomes 0 and it switches off. The glide then heads for the amount from where it is.
+    void setAmount (float x);
+
+    // 0 = cubic, 1 = sine fold; other modes are stored but keep the present curve.
+    void setCurve (int mode);
+
+    // Sets the low-cut corner in Hz of both followers, and the corner every later prepare of any
+    // saturator uses.
+    void setLowCut (float f);
+
+    // Takes the rate for the glide length (which it settles at its target) and tunes the followers
+    // to the shared low-cut corner. The followers restart from the curve's value at silence, so no
+    // stale or non-finite state survives a preparation.
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    void processSample (double& x, int channel) { (this->*processRoutine) (x, channel); }
+
+    // The low-cut corner shared by every saturator in the program (3 Hz at start-up).
+    static std::atomic<float> lowCutFrequency;
+
+    // Make-up gains of the two curves: -4 dB and +4 dB.
+    static const float cubicCurveGain;
+    static const float sineFoldCurveGain;
+
+    float amount = 0.5f; // amount target, 0 ... 1
+    stk::OnePoleLP lowPassLeft, lowPassRight; // the sine fold's offset followers, channels 0 and 1
+    int sampleRate = 44100;
+
+private:
+    using ProcessRoutine = void (K_518::*) (double&, int);
+    using CurveFunction = double (K_518::*) (double, int);
+
+    void activeRoutine (double& x, int channel);
+    void bypassRoutine (double&, int) {}
+
+    double cubicCurve (double x, int channel);
+    double sineFoldCurve (double x, int channel);
+
+    void tuneFollowers (float f);
+
+    ProcessRoutine processRoutine = &K_518::bypassRoutine;
+    CurveFunction curveFunction = &K_518::cubicCurve;
+    int curveMode = 0;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> amountGlide;
 };
 
-inline void makeSaturator (std::unique_ptr<K_518>& out, stk::DSPHost* host)
-{
-    out = std::make_unique<K_518> (host);
-}
+// out = a new saturator built on host: switched off, cubic, amount target 0.5, glide at 0.
+void makeSaturator (std::unique_ptr<K_518>& out, stk::DSPHost* host);
 
-// Two saturators in series, run sample by sample after the filter cascade.
+// Two cubic saturators in series, so that one drive of 0 ... 2 drives the first fully before the
+// second starts.
 class SaturatorPair
 {
 public:
-    explicit SaturatorPair (stk::DSPHost* host)
-    {
-        makeSaturator (first, host);
-        makeSaturator (second, host);
-    }
+    explicit SaturatorPair (stk::DSPHost* hostToUse);
 
-    void prepare (const juce::dsp::ProcessSpec& spec)
-    {
-        first->prepare (spec);
-        second->prepare (spec);
-    }
+    // The first takes min (1, x), the second what lies above 1.
+    void setDrive (float x);
 
-    void setDrive (float x)
-    {
-        first->setAmount (juce::jmin (1.0f, x));
-        second->setAmount (x > 1.0f ? x - 1.0f : 0.0f);
-    }
+    // Prepares both, sets them to the cubic curve and the low cut `lowCut`, and switches them off.
+    void prepare (const juce::dsp::ProcessSpec& spec);
 
-    void process (juce::AudioBuffer<double>& buffer)
-    {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-        {
-            auto* samples = buffer.getWritePointer (c);
+    // Every sample of every channel through the first, then the second saturator.
+    void process (juce::AudioBuffer<double>& buffer);
 
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                first->processSample (samples[i], c);
-                second->processSample (samples[i], c);
-            }
-        }
-    }
-
+    stk::DSPHost* host; // the host both saturators are built on
+    float lowCut = 15.0f;
     std::unique_ptr<K_518> first, second;
 };

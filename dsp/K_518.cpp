@@ -1,0 +1,162 @@
+#include "dsp/K_518.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The sine fold's raw output at an input of 0. Followers starting here make silence give exactly 0.
+constexpr float sineFoldRestValue = -0.2590427f;
+
+constexpr float switchOffAmount = 1.0e-4f;
+constexpr double glideSeconds = 0.6;
+} // namespace
+
+std::atomic<float> K_518::lowCutFrequency { 3.0f };
+const float K_518::cubicCurveGain = std::pow (10.0f, -0.2f);
+const float K_518::sineFoldCurveGain = std::pow (10.0f, 0.2f);
+
+K_518::K_518 (stk::DSPHost* host)
+    : lowPassLeft (host), lowPassRight (host)
+{
+    lowPassLeft.state = sineFoldRestValue;
+    lowPassRight.state = sineFoldRestValue;
+}
+
+void makeSaturator (std::unique_ptr<K_518>& out, stk::DSPHost* host)
+{
+    out = std::make_unique<K_518> (host);
+}
+
+void K_518::setAmount (float x)
+{
+    if (x > switchOffAmount)
+    {
+        amount = std::min (1.0f, x);
+        processRoutine = &K_518::activeRoutine;
+    }
+    else
+    {
+        amount = 0.0f;
+        processRoutine = &K_518::bypassRoutine;
+    }
+
+    amountGlide.setTargetValue (amount);
+}
+
+void K_518::setCurve (int mode)
+{
+    if (mode == curveMode)
+        return;
+
+    curveMode = mode;
+
+    if (mode == 1)
+        curveFunction = &K_518::sineFoldCurve;
+    else if (mode == 0)
+        curveFunction = &K_518::cubicCurve;
+}
+
+void K_518::setLowCut (float f)
+{
+    lowCutFrequency.store (f, std::memory_order_relaxed);
+    tuneFollowers (f);
+}
+
+void K_518::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = static_cast<int> (spec.sampleRate);
+    tuneFollowers (lowCutFrequency.load (std::memory_order_relaxed));
+    lowPassLeft.state = sineFoldRestValue;
+    lowPassRight.state = sineFoldRestValue;
+    amountGlide.reset (static_cast<int> (std::floor (glideSeconds * sampleRate)));
+}
+
+void K_518::tuneFollowers (float f)
+{
+    lowPassLeft.setCutoff (f);
+    lowPassRight.setCutoff (f);
+}
+
+void K_518::activeRoutine (double& x, int channel)
+{
+    const auto a = static_cast<float> (amountGlide.getNextValue());
+    const auto u = static_cast<float> (a * x);
+    const double y = (this->*curveFunction) (u, channel);
+    x = y + static_cast<double> (1.0f - a) * x;
+}
+
+double K_518::cubicCurve (double x, int)
+{
+    auto b = juce::jlimit (-1.0f, 1.0f, static_cast<float> (x));
+
+    // Each pass maps -1 ... 1 onto itself, with slope 1.5 at 0 and 0 at the ends.
+    for (int pass = 0; pass < 3; ++pass)
+        b = static_cast<float> ((1.0 - static_cast<double> (b * b) / 3.0) * (1.5 * b));
+
+    return b * cubicCurveGain;
+}
+
+double K_518::sineFoldCurve (double x, int channel)
+{
+    const float s = std::sin (static_cast<float> (x));
+    const float c = std::sin (s * s * s * s * s * s * s * s + s - 0.1f);
+    const float d = std::sin (c * c * c * c + c - 0.1f);
+    const float e = d * d + d - 0.1f;
+
+    float r = e;
+
+    if (channel == 0 || channel == 1)
+    {
+        auto& follower = channel == 0 ? lowPassLeft : lowPassRight;
+        r = static_cast<float> (e - follower.process (e));
+
+        // A non-finite input would otherwise hold the follower at NaN for good.
+        if (! std::isfinite (follower.state))
+            follower.state = sineFoldRestValue;
+    }
+
+    return sineFoldCurveGain * r;
+}
+
+SaturatorPair::SaturatorPair (stk::DSPHost* hostToUse)
+    : host (hostToUse)
+{
+    makeSaturator (first, host);
+    makeSaturator (second, host);
+}
+
+void SaturatorPair::setDrive (float x)
+{
+    first->setAmount (std::min (1.0f, x));
+    second->setAmount (x > 1.0f ? x - 1.0f : 0.0f);
+}
+
+void SaturatorPair::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    first->prepare (spec);
+    second->prepare (spec);
+
+    for (auto* saturator : { first.get(), second.get() })
+    {
+        saturator->setCurve (0);
+        saturator->setLowCut (lowCut);
+        saturator->setAmount (0.0f);
+    }
+}
+
+void SaturatorPair::process (juce::AudioBuffer<double>& buffer)
+{
+    const int n = buffer.getNumSamples();
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+        {
+            first->processSample (samples[i], c);
+            second->processSample (samples[i], c);
+        }
+    }
+}

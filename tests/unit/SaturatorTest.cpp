@@ -1,0 +1,414 @@
+#include "dsp/K_518.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+const double cubicGain = std::pow (10.0, -0.2);
+const double sineGain = std::pow (10.0, 0.2);
+
+// The documented curves, written out in double precision.
+double cubicReference (double x)
+{
+    double b = std::clamp (x, -1.0, 1.0);
+
+    for (int pass = 0; pass < 3; ++pass)
+        b = (1.0 - b * b / 3.0) * 1.5 * b;
+
+    return b * cubicGain;
+}
+
+double sineFoldRaw (double u)
+{
+    const double s = std::sin (u);
+    const double c = std::sin (std::pow (s, 8) + s - 0.1);
+    const double d = std::sin (std::pow (c, 4) + c - 0.1);
+    return d * d + d - 0.1;
+}
+
+const double restValue = sineFoldRaw (0.0);
+
+juce::dsp::ProcessSpec specAt (double rate, int channels = 2)
+{
+    return { rate, 512, (juce::uint32) channels };
+}
+
+double processed (K_518& saturator, double x, int channel = 0)
+{
+    saturator.processSample (x, channel);
+    return x;
+}
+
+// The low-cut corner is shared by every saturator: each test starts from the start-up corner and
+// leaves it as it found it.
+class SaturatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedCorner = K_518::lowCutFrequency.load();
+        K_518::lowCutFrequency.store (3.0f);
+    }
+
+    void TearDown() override { K_518::lowCutFrequency.store (savedCorner); }
+
+    stk::DSPHost host;
+    float savedCorner = 0.0f;
+};
+} // namespace
+
+//==================================================================================================
+TEST_F (SaturatorTest, CurveGainsAreMinusAndPlusFourDecibels)
+{
+    EXPECT_FLOAT_EQ (K_518::cubicCurveGain, 0.6309574f);
+    EXPECT_FLOAT_EQ (K_518::sineFoldCurveGain, 1.5848932f);
+}
+
+TEST_F (SaturatorTest, ANewSaturatorLeavesSamplesUntouched)
+{
+    std::unique_ptr<K_518> saturator;
+    makeSaturator (saturator, &host);
+    ASSERT_NE (saturator, nullptr);
+    EXPECT_FLOAT_EQ (saturator->amount, 0.5f);
+
+    saturator->prepare (specAt (44100.0));
+
+    for (const double x : { 0.5, -0.9, 3.0, 0.0 })
+        for (const int channel : { 0, 1, 2 })
+            EXPECT_EQ (processed (*saturator, x, channel), x);
+}
+
+TEST_F (SaturatorTest, AmountSwitchesOnAboveOneTenThousandthAndIsLimitedToOne)
+{
+    struct Case
+    {
+        float x;
+        float amount;
+        bool on;
+    };
+
+    const Case cases[] = {
+        { 1.0e-4f, 0.0f, false },
+        { 1.0001e-4f, 1.0001e-4f, true },
+        { 0.25f, 0.25f, true },
+        { 3.0f, 1.0f, true },
+        { -0.5f, 0.0f, false },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.x);
+        K_518 saturator (&host); // unprepared: no glide, the amount applies at once
+        saturator.setAmount (0.7f);
+        saturator.setAmount (c.x);
+        EXPECT_EQ (saturator.amount, c.amount);
+
+        const double x = 0.5;
+        const double a = c.amount;
+        const double expected = c.on ? cubicReference (a * x) + (1.0 - a) * x : x;
+        const double y = processed (saturator, x);
+
+        if (c.on)
+        {
+            EXPECT_NE (y, x);
+            EXPECT_NEAR (y, expected, 1e-7);
+        }
+        else
+        {
+            EXPECT_EQ (y, x);
+        }
+    }
+}
+
+TEST_F (SaturatorTest, CubicCurveAtFullAmount)
+{
+    K_518 saturator (&host);
+    saturator.setAmount (1.0f);
+    saturator.prepare (specAt (44100.0));
+
+    EXPECT_EQ (processed (saturator, 1.0), (double) K_518::cubicCurveGain);
+    EXPECT_EQ (processed (saturator, 5.0), (double) K_518::cubicCurveGain);
+    EXPECT_EQ (processed (saturator, 1.0e300), (double) K_518::cubicCurveGain);
+    EXPECT_EQ (processed (saturator, -7.0), -(double) K_518::cubicCurveGain);
+    EXPECT_EQ (processed (saturator, 0.0), 0.0);
+    EXPECT_EQ (processed (saturator, -0.5), -processed (saturator, 0.5));
+    EXPECT_EQ (processed (saturator, 0.3, 0), processed (saturator, 0.3, 5)) << "the cubic curve ignores the channel";
+
+    for (const double x : { 0.05, 0.3, 0.5, 0.8, -0.65 })
+        EXPECT_NEAR (processed (saturator, x), cubicReference (x), 1e-6) << x;
+
+    EXPECT_NEAR (processed (saturator, 1.0e-4) / 1.0e-4, 1.5 * 1.5 * 1.5 * cubicGain, 1e-5) << "slope 3.375 x gain at 0";
+}
+
+TEST_F (SaturatorTest, AmountGlidesLinearlyOverSixTenthsOfASecond)
+{
+    for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const int n = (int) std::floor (0.6 * (int) rate);
+        K_518 saturator (&host);
+        saturator.prepare (specAt (rate));
+        saturator.setAmount (1.0f);
+
+        // At x = 1 the output is cubic (a) + 1 - a, which reaches the curve's gain only at a = 1.
+        for (int k = 1; k < n; ++k)
+        {
+            const double y = processed (saturator, 1.0);
+
+            if (k == n / 2 || k == n - 1)
+            {
+                const double a = (double) (float) ((double) k / n);
+                EXPECT_NEAR (y, cubicReference (a) + 1.0 - a, 1e-6) << "step " << k;
+                EXPECT_GT (y, (double) K_518::cubicCurveGain) << "step " << k;
+            }
+        }
+
+        EXPECT_EQ (processed (saturator, 1.0), (double) K_518::cubicCurveGain) << "target reached at step n";
+        EXPECT_EQ (processed (saturator, 1.0), (double) K_518::cubicCurveGain);
+    }
+}
+
+TEST_F (SaturatorTest, GlideKeepsItsPlaceWhenSwitchedOffAndRestartsOnlyForANewTarget)
+{
+    const int n = 26460; // 0.6 s at 44.1 kHz
+    K_518 saturator (&host);
+    saturator.prepare (specAt (44100.0));
+    saturator.setAmount (1.0f);
+
+    for (int k = 0; k < n / 2; ++k)
+        processed (saturator, 1.0);
+
+    saturator.setAmount (1.0f); // the same target: the glide runs on
+
+    for (int k = 0; k < n / 4; ++k)
+        processed (saturator, 1.0);
+
+    saturator.setAmount (0.0f);
+
+    for (int k = 0; k < 1000; ++k)
+        ASSERT_EQ (processed (saturator, 0.5), 0.5) << "switched off, the glide stands still";
+
+    saturator.setAmount (1.0f); // glides on from 0.75 over another full length
+    const double a1 = (double) (float) (0.75 + 0.25 / n);
+    EXPECT_NEAR (processed (saturator, 1.0), cubicReference (a1) + 1.0 - a1, 1e-6);
+
+    for (int k = 2; k < n; ++k)
+        processed (saturator, 1.0);
+
+    EXPECT_EQ (processed (saturator, 1.0), (double) K_518::cubicCurveGain);
+
+    saturator.setAmount (0.5f);
+    processed (saturator, 1.0);
+    saturator.prepare (specAt (44100.0));
+    const double y = processed (saturator, 1.0);
+    EXPECT_NEAR (y, cubicReference (0.5) + 0.5, 1e-7) << "prepare settles the glide at its target";
+}
+
+TEST_F (SaturatorTest, CurveSelection)
+{
+    // At an input of 0 on channel 2 the cubic curve gives 0 and the sine fold its raw offset.
+    const double sineAtZero = sineGain * restValue;
+    K_518 saturator (&host);
+    saturator.setAmount (1.0f);
+
+    struct Step
+    {
+        int mode;
+        double expected;
+    };
+
+    const Step steps[] = { { 1, sineAtZero }, { 1, sineAtZero }, { 2, sineAtZero }, { 0, 0.0 },
+                           { 2, 0.0 }, { 1, sineAtZero }, { 7, sineAtZero }, { 0, 0.0 } };
+
+    EXPECT_EQ (processed (saturator, 0.0, 2), 0.0) << "cubic by default";
+
+    for (const auto& step : steps)
+    {
+        saturator.setCurve (step.mode);
+        EXPECT_NEAR (processed (saturator, 0.0, 2), step.expected, 1e-6) << "mode " << step.mode;
+    }
+}
+
+TEST_F (SaturatorTest, SineFoldLowCutIsAFirstOrderHighPassOnChannelsZeroAndOne)
+{
+    const double p = std::exp (-2.0 * pi * 3.0 / 44100.0);
+    const double u = 0.4;
+    const double e = sineFoldRaw (u);
+
+    for (const int channel : { 0, 1 })
+    {
+        SCOPED_TRACE (channel);
+        K_518 saturator (&host);
+        saturator.setCurve (1);
+        saturator.setAmount (1.0f);
+        saturator.prepare (specAt (44100.0));
+        EXPECT_DOUBLE_EQ (saturator.lowPassLeft.coefficient, p);
+        EXPECT_DOUBLE_EQ (saturator.lowPassRight.coefficient, p);
+
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ (processed (saturator, 0.0, channel), 0.0) << "silence gives exactly 0 from the first sample";
+
+        // A step from silence to u decays as (e (u) - e (0)) p^k.
+        for (int k = 1; k <= 44100; ++k)
+        {
+            const double y = processed (saturator, u, channel);
+
+            if (k == 1 || k == 100 || k == 10000 || k == 44100)
+            {
+                EXPECT_NEAR (y, sineGain * (e - restValue) * std::pow (p, k), 2e-6) << "sample " << k;
+            }
+        }
+    }
+}
+
+TEST_F (SaturatorTest, SineFoldPassesNoLowCutOnOtherChannels)
+{
+    K_518 saturator (&host);
+    saturator.setCurve (1);
+    saturator.setAmount (1.0f);
+    saturator.prepare (specAt (44100.0));
+
+    for (const int channel : { 2, 5 })
+        for (int k = 0; k < 1000; ++k)
+            ASSERT_NEAR (processed (saturator, 0.4, channel), sineGain * sineFoldRaw (0.4), 1e-6);
+
+    EXPECT_EQ (processed (saturator, 0.0, 0), 0.0) << "channel 0's follower was not moved";
+}
+
+TEST_F (SaturatorTest, SineFoldFollowersRecoverFromNonFiniteSamplesAndRestartOnPrepare)
+{
+    K_518 saturator (&host);
+    saturator.setCurve (1);
+    saturator.setAmount (1.0f);
+    saturator.prepare (specAt (48000.0));
+
+    for (const double bad : { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
+    {
+        processed (saturator, bad, 0);
+        processed (saturator, bad, 1);
+        EXPECT_EQ (processed (saturator, 0.0, 0), 0.0);
+        EXPECT_EQ (processed (saturator, 0.0, 1), 0.0);
+    }
+
+    for (int k = 0; k < 4800; ++k)
+        processed (saturator, 0.9, 0);
+
+    saturator.prepare (specAt (48000.0));
+    EXPECT_EQ (processed (saturator, 0.0, 0), 0.0) << "prepare leaves no stale follower state";
+}
+
+TEST_F (SaturatorTest, LowCutCornerIsSharedByEverySaturator)
+{
+    host.setSampleRate (48000.0);
+    host.rateDivisor = 2;
+    const double expected = std::exp (-2.0 * pi * 20.0 / 24000.0);
+
+    K_518 a (&host), b (&host);
+    a.setLowCut (20.0f);
+    EXPECT_EQ (K_518::lowCutFrequency.load(), 20.0f);
+    EXPECT_DOUBLE_EQ (a.lowPassLeft.coefficient, expected);
+    EXPECT_DOUBLE_EQ (a.lowPassRight.coefficient, expected);
+    EXPECT_EQ (b.lowPassLeft.coefficient, 1.0) << "other saturators keep theirs until they prepare";
+
+    b.prepare (specAt (48000.0));
+    EXPECT_DOUBLE_EQ (b.lowPassLeft.coefficient, expected);
+    EXPECT_DOUBLE_EQ (b.lowPassRight.coefficient, expected);
+}
+
+//==================================================================================================
+TEST_F (SaturatorTest, PairSplitsTheDriveBetweenItsSaturators)
+{
+    struct Case
+    {
+        float drive, first, second;
+    };
+
+    const Case cases[] = { { 1.5f, 1.0f, 0.5f }, { 0.4f, 0.4f, 0.0f }, { 1.0f, 1.0f, 0.0f },
+                           { 2.0f, 1.0f, 1.0f }, { 3.0f, 1.0f, 1.0f }, { 0.0f, 0.0f, 0.0f } };
+
+    SaturatorPair pair (&host);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.drive);
+        pair.setDrive (c.drive);
+        EXPECT_FLOAT_EQ (pair.first->amount, c.first);
+        EXPECT_FLOAT_EQ (pair.second->amount, c.second);
+    }
+
+    pair.setDrive (0.4f);
+    EXPECT_EQ (processed (*pair.second, 0.5), 0.5) << "the second is switched off";
+}
+
+TEST_F (SaturatorTest, PairPreparesCubicSwitchedOffAtItsLowCut)
+{
+    SaturatorPair pair (&host);
+    EXPECT_EQ (pair.lowCut, 15.0f);
+
+    pair.first->setCurve (1);
+    pair.second->setCurve (1);
+    pair.setDrive (2.0f);
+    pair.prepare (specAt (44100.0, 3));
+
+    EXPECT_EQ (K_518::lowCutFrequency.load(), 15.0f);
+    const double p = std::exp (-2.0 * pi * 15.0 / 44100.0);
+
+    for (auto* s : { pair.first.get(), pair.second.get() })
+    {
+        EXPECT_DOUBLE_EQ (s->lowPassLeft.coefficient, p);
+        EXPECT_DOUBLE_EQ (s->lowPassRight.coefficient, p);
+        EXPECT_EQ (s->amount, 0.0f);
+    }
+
+    const double inputs[] = { 0.5, -0.8, 0.2 };
+    juce::AudioBuffer<double> buffer (3, 64);
+
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 64; ++i)
+            buffer.setSample (ch, i, inputs[ch]);
+
+    pair.process (buffer);
+
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), inputs[ch]) << "switched off by prepare";
+
+    // Full drive, once the glides are over: both cubic curves in series on every channel.
+    pair.setDrive (2.0f);
+    const int n = 26460;
+    juce::AudioBuffer<double> run (3, n + 16);
+
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < n + 16; ++i)
+            run.setSample (ch, i, inputs[ch]);
+
+    pair.process (run);
+
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = n; i < n + 16; ++i)
+            EXPECT_NEAR (run.getSample (ch, i), cubicReference (cubicReference (inputs[ch])), 1e-6) << "channel " << ch;
+}
+
+TEST_F (SaturatorTest, PairProcessDoesNotAllocate)
+{
+    SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
+
+    SaturatorPair pair (&host);
+    pair.prepare (specAt (44100.0));
+    pair.setDrive (1.7f);
+    pair.second->setCurve (1);
+    juce::AudioBuffer<double> buffer (2, 512);
+    buffer.clear();
+    buffer.setSample (0, 3, 0.7);
+
+    ScopedAllocationCounter counter;
+    pair.process (buffer);
+    EXPECT_EQ (counter.count(), 0);
+}
