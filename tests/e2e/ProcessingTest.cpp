@@ -68,22 +68,28 @@ TEST (Processing, PolarityFlipInvertsTheOutput)
 
 TEST (Processing, InputAndOutputGainsChangeTheLevelByTheirDecibels)
 {
+    // The tape stages react to the level they are driven at, so the input gain is measured with them
+    // switched out ("Tape SW" at THRU); the output gain comes after them.
     k407host::SignalSpec spec;
     spec.sampleRate = rate;
     spec.peakDb = -30.0f;
     const auto sine = k407host::makeTestSignal (spec);
-    PluginHost reference (k407e2e::builtModule());
-    const auto referenceDb = rmsDb (rendered (reference, sine, 512), 22050);
 
-    struct Case { const char* parameter; const char* text; double db; };
-    const Case cases[] = { { "Input", "6", 6.0 }, { "Input", "-12.5", -12.5 }, { "Output", "18", 18.0 }, { "Output", "-18.00", -18.0 } };
-
-    for (const auto& c : cases)
+    auto levelDb = [&sine] (const char* tape, const char* parameter, const char* text)
     {
         PluginHost plugin (k407e2e::builtModule());
-        plugin.setParameterText (c.parameter, c.text);
-        EXPECT_NEAR (rmsDb (rendered (plugin, sine, 512), 22050) - referenceDb, c.db, 0.01) << c.parameter << " " << c.text;
-    }
+        plugin.setParameterText ("Tape SW", tape);
+        plugin.setParameterText (parameter, text);
+        return rmsDb (rendered (plugin, sine, 512), 22050);
+    };
+
+    struct Case { const char* tape; const char* parameter; const char* text; double db; };
+    const Case cases[] = { { "THRU", "Input", "6", 6.0 }, { "THRU", "Input", "-12.5", -12.5 },
+                           { "ON", "Output", "18", 18.0 }, { "ON", "Output", "-18.00", -18.0 } };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (levelDb (c.tape, c.parameter, c.text) - levelDb (c.tape, c.parameter, "0"), c.db, 0.01)
+            << c.parameter << " " << c.text;
 }
 
 TEST (Processing, StateBlockRoundTripsByteForByteThroughAFreshInstance)

@@ -148,22 +148,24 @@ TEST (Processor, ThruPassesTheSignalAtUnity)
 
 TEST (Processor, InputAndOutputGainScaleTheOutputInDecibels)
 {
-    struct Case { juce::String id; float db; };
-    const Case cases[] = { { ids::inputGain, 6.0f }, { ids::inputGain, -12.5f }, { ids::outputGain, 18.0f }, { ids::outputGain, -18.0f } };
+    // The tape stages react to the level they are driven at, so the input gain is measured with them
+    // switched out; the output gain comes after them.
+    struct Case { juce::String id; float db; bool thru; };
+    const Case cases[] = { { ids::inputGain, 6.0f, true }, { ids::inputGain, -12.5f, true },
+                           { ids::outputGain, 18.0f, false }, { ids::outputGain, -18.0f, false } };
     const auto input = makeSine (2, 24000, 1000.0, 48000.0, 0.05f);
 
-    ProcessorHarness reference;
-    reference.prepare (48000.0, 480);
-    const auto referenceDb = rmsDb (reference.render (input, 480), 0, 12000, 12000);
-
-    for (const auto& c : cases)
+    auto levelDb = [&input] (bool thru, const juce::String& id, float db)
     {
         ProcessorHarness h;
-        h.prepare (48000.0, 480);
-        h.set (c.id, c.db);
-        const auto db = rmsDb (h.render (input, 480), 0, 12000, 12000);
-        EXPECT_NEAR (db - referenceDb, c.db, 0.01) << c.id;
-    }
+        h.prepare (48000.0, 480).switchWithoutFades();
+        h.set (ids::tapeSwitch, thru ? 1.0f : 0.0f);
+        h.set (id, db);
+        return rmsDb (h.render (input, 480), 0, 12000, 12000);
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (levelDb (c.thru, c.id, c.db) - levelDb (c.thru, c.id, 0.0f), c.db, 0.01) << c.id << " " << c.db;
 }
 
 TEST (Processor, PolarityFlipInvertsTheOutput)
