@@ -176,11 +176,14 @@ private:
     void updateLevelDependentModel (const juce::AudioBuffer<double>& buffer);
     void applyModelBlend (const snapshots::Snapshot& upper, const snapshots::Snapshot& lower, float upperDb, float lowerDb, float level);
 
-    // Stages of the chain whose processing is not built yet; each passes the block on.
     void processFilterModeStage (juce::AudioBuffer<double>& buffer);
     void processStereoStage (juce::AudioBuffer<double>& buffer);
     void processModelStage74 (juce::AudioBuffer<double>& buffer);
     void processWidthStage (juce::AudioBuffer<double>& buffer);
+    static void encodeMid (juce::AudioBuffer<double>& buffer);
+    static void encodeSide (juce::AudioBuffer<double>& buffer);
+    static void decodeMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side,
+                               juce::AudioBuffer<double>& out);
     void updateWidthGain();
     void updateSteppedPeakGroups (float a, float b);
 
@@ -223,7 +226,7 @@ private:
     stk::DSPHost dspHost;
     std::unique_ptr<K_512> delayUnit, colourDelayUnit;
     std::unique_ptr<RampedGain> inputGainStage, outputGainStage, sideGainStage;
-    juce::AudioBuffer<double> midBuffer, sideBuffer;
+    juce::AudioBuffer<double> midBuffer, sideBuffer, crossfeedBuffer;
     std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> crossfeedFilter;
     std::unique_ptr<DualBiquadFilter> crossfeedHighPass;
     double crossfeedCutoffHz = 60.0;
@@ -237,6 +240,7 @@ private:
     HissGenerator hiss;
     DualBiquadFilter tapePeak { 4 };
     std::unique_ptr<TwoStageLimiter> limiter;
+    juce::SmoothedValue<double> limiterReductionRamp; // audio thread; published through limiterReduction
     std::atomic<double> limiterReduction { 0.0 };
     API5500<double> loFiLowShelf { "lowShelf" }, loFiHighShelf { "highShelf" }, loFiPeak { "peak" };
     DualBiquadFilter lowShelf { 7 }, highShelf { 8 }, tapeShelf { 8 };

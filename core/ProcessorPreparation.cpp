@@ -22,7 +22,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     preparedChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
     preparedBlockSize = currentBlockSize;
 
-    for (auto* buffer : { &dryBuffer, &workBuffer, &delayedDryBuffer, &sideChainBuffer, &bandSideChainBuffer, &conversionBuffer })
+    for (auto* buffer : { &dryBuffer, &workBuffer, &delayedDryBuffer, &sideChainBuffer, &bandSideChainBuffer,
+                          &conversionBuffer, &midBuffer, &sideBuffer, &crossfeedBuffer })
         buffer->setSize (preparedChannels, currentBlockSize, false, true, false);
 
     levelHistoryLength = juce::jmax (1, (int) (std::pow (1024.0 / currentBlockSize, 0.8) * 16.0));
@@ -102,6 +103,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     limiter->releaseMs = 10.0;
     limiter->update();
     limiter->prepare (spec);
+    limiterReductionRamp.reset ((int) std::floor (2.0 * currentSampleRate));
+    limiterReductionRamp.setCurrentAndTargetValue (0.0);
     limiterReduction.store (0.0);
 
     saturatorPair.prepare (spec);

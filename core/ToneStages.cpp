@@ -1,0 +1,156 @@
+#include "core/PluginProcessor.h"
+
+// The stages the processor builds itself from smaller parts: the low-frequency filter cascade, the
+// crossfeed, the limiter stage and the mid/side width stage.
+
+namespace
+{
+double meanChannelRms (const juce::AudioBuffer<double>& buffer)
+{
+    const auto channels = buffer.getNumChannels();
+
+    if (channels == 0 || buffer.getNumSamples() == 0 || buffer.hasBeenCleared())
+        return 0.0;
+
+    double sum = 0.0;
+
+    for (int c = 0; c < channels; ++c)
+        sum += buffer.getRMSLevel (c, 0, buffer.getNumSamples());
+
+    return sum / channels;
+}
+
+float levelDb (double x)
+{
+    return x > 0.0 ? juce::jmax (-100.0f, 20.0f * std::log10 ((float) x)) : -100.0f;
+}
+} // namespace
+
+void PluginProcessor::updateSteppedPeakGroups (float a, float b)
+{
+    const auto f0 = modelShelfStep.load();
+    const auto a1 = a + 1.0f;
+    const auto b1 = b + 1.0f;
+    const auto bias = lowBiasEffective.load();
+    const auto sign = bias > 0.0f ? -1.0f : 1.0f;
+    const auto depth = lowBiasOnValue.load() != 0.0f ? std::abs (bias) * 3.135f / 10.0f : 0.0f;
+    const auto groupOn = modelCascadeGroupOn.load();
+    const auto h = juce::jlimit (0.001f, 100.0f, groupOn * depth * sign + groupOn);
+
+    stepGroupB->setBaseFrequency (f0 / 1.618f);
+    stepGroupB->setQIndex (0);
+    stepGroupB->setStep (0);
+    stepGroupB->setGainOffsetDb (-h / 20.0f);
+
+    const auto lift = 2.914f - ((f0 - 10.0f) * 0.486f / 35.0f + 1.214f);
+    cascadePeak->setFrequency (a1 * f0, b1 * f0);
+    cascadePeak->setGain (lift * a1, lift * b1 > 0.0f ? lift * b1 : lift * a1);
+    cascadePeak->updateCoefficients();
+    cascadeHighPass->setFrequency (0.2f * f0 * a1, 0.2f * f0 * b1);
+    stepGroupA->setBaseFrequency (cascadePeak->isBypassed() ? 16.18f : f0 * 1.618f);
+}
+
+void PluginProcessor::processFilterModeStage (juce::AudioBuffer<double>& buffer)
+{
+    if (currentNumChannels < 2 || buffer.getNumChannels() < 2)
+        return;
+
+    auto& copy = crossfeedBuffer;
+    copy.makeCopyOf (buffer, true);
+
+    for (int i = 0; i < copy.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            crossfeedSaturator->processSample (copy.getWritePointer (c)[i], c);
+
+    const auto mode = modelFilterMode.load();
+
+    if (mode == 3.0f || mode == 4.0f)
+    {
+        crossfeedHighPass->process (copy);
+    }
+    else if (mode == 5.0f)
+    {
+        juce::dsp::AudioBlock<double> block (copy);
+        crossfeedFilter->process (juce::dsp::ProcessContextReplacing<double> (block));
+    }
+
+    copy.applyGain (juce::Decibels::decibelsToGain (crossfeedLevelDb, -100.0));
+    buffer.addFrom (1, 0, copy, 0, 0, copy.getNumSamples());
+    buffer.addFrom (0, 0, copy, 1, 0, copy.getNumSamples());
+}
+
+// Its added signal would be the mid of a difference that has no mid part, so it adds nothing.
+void PluginProcessor::processStereoStage (juce::AudioBuffer<double>&) {}
+
+void PluginProcessor::processModelStage74 (juce::AudioBuffer<double>& buffer)
+{
+    const auto before = meanChannelRms (buffer);
+    limiter->process (buffer);
+    const auto reduction = (double) (levelDb (before) - levelDb (meanChannelRms (buffer)));
+
+    limiterReductionRamp.skip (buffer.getNumSamples());
+
+    if (limiterReductionRamp.getCurrentValue() < reduction)
+        limiterReductionRamp.setCurrentAndTargetValue (reduction);
+    else
+        limiterReductionRamp.setTargetValue (reduction);
+
+    limiterReduction.store (limiterReductionRamp.getCurrentValue());
+}
+
+void PluginProcessor::updateWidthGain()
+{
+    auto d = modelWidthDb.load();
+
+    if (modelWidthFollowsLevel.load() != 0.0f)
+        d += (d / 1.618f) * juce::jlimit (0.0f, 2.0f, (float) limiterReductionRamp.getCurrentValue()) * 0.5f;
+
+    sideGainStage->setTarget (d <= -100.0f ? 0.0f : std::pow (10.0f, d * 0.05f));
+}
+
+void PluginProcessor::processWidthStage (juce::AudioBuffer<double>& buffer)
+{
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    midBuffer.makeCopyOf (buffer, true);
+    sideBuffer.makeCopyOf (buffer, true);
+    encodeMid (midBuffer);
+    encodeSide (sideBuffer);
+    sideGainStage->process (sideBuffer);
+    decodeMidSide (midBuffer, sideBuffer, buffer);
+}
+
+void PluginProcessor::encodeMid (juce::AudioBuffer<double>& buffer)
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        left[i] = right[i] = (double) (float) ((left[i] + right[i]) * 0.5);
+}
+
+void PluginProcessor::encodeSide (juce::AudioBuffer<double>& buffer)
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        left[i] = right[i] = (left[i] - right[i]) * 0.5;
+}
+
+void PluginProcessor::decodeMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side,
+                                     juce::AudioBuffer<double>& out)
+{
+    out.clear();
+    const auto* m = mid.getReadPointer (0);
+    const auto* s = side.getReadPointer (0);
+    auto* left = out.getWritePointer (0);
+    auto* right = out.getWritePointer (1);
+
+    for (int i = 0; i < out.getNumSamples(); ++i)
+    {
+        left[i] = m[i] + s[i];
+        right[i] = m[i] - s[i];
+    }
+}
