@@ -23,7 +23,7 @@ inline double timeCoefficient (double expFactor, double timeMs) noexcept
     return timeMs >= 0.001 ? std::exp (expFactor / timeMs) : 0.0;
 }
 
-// The rate of a ProcessSpec, or the current one when the spec's cannot divide anything.
+// A requested sample rate, or the current one when the requested rate cannot divide anything.
 inline double usableSampleRate (double requested, double current) noexcept
 {
     return requested > 0.0 && std::isfinite (requested) ? requested : current;
