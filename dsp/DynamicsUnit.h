@@ -1,0 +1,34 @@
+#pragma once
+
+#include "dsp/EnvelopeDetector.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+// One-channel soft-knee downward compressor gain computer around its own level follower. The owner
+// writes the settings directly and then calls update. Ratios must be positive.
+class DynamicsUnit
+{
+public:
+    DynamicsUnit() noexcept;
+
+    // Prepares the detector at the ProcessSpec's rate, gives it the times and clears its state.
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+
+    // Copies the times into the detector and recomputes its coefficients with its expFactor.
+    void update() noexcept;
+
+    // Advances the detector by the side-chain sample and returns the linear gain (0 at -100 dB or
+    // less); the gain in dB is kept in lastGainDb.
+    double computeGain (double sideChain) noexcept;
+
+    double processSample (double sideChain, double input) noexcept;
+
+    float lastGainDb = 0.0f;
+    EnvelopeDetector detector;
+    double sampleRate = 44100.0;
+    double thresholdDb = 0.0;
+    double ratio = 1.0;
+    double attackMs = 1.0;
+    double releaseMs = 100.0;
+    double kneeDb = 0.0;  // width of the knee, centred on the threshold
+};

@@ -1,0 +1,23 @@
+#include "dsp/EnvelopeDetector.h"
+
+void EnvelopeDetector::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = dynamics::usableSampleRate (spec.sampleRate, sampleRate);
+    updateCoefficients();
+    envelope = 0.0f;
+}
+
+void EnvelopeDetector::updateCoefficients() noexcept
+{
+    expFactor = dynamics::expFactorFor (timeScale, sampleRate);
+    attackCoef = dynamics::timeCoefficient (expFactor, attackMs);
+    releaseCoef = dynamics::timeCoefficient (expFactor, releaseMs);
+}
+
+double EnvelopeDetector::process (double x) noexcept
+{
+    const auto squared = mode == rmsMode;
+    const auto next = dynamics::followLevel (envelope, dynamics::followerLevel<float> (x, squared), attackCoef, releaseCoef);
+    envelope = (float) next;
+    return squared ? std::sqrt (next) : next;
+}

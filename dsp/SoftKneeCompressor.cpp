@@ -1,0 +1,220 @@
+#include "dsp/SoftKneeCompressor.h"
+
+#include "core/RandomSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The line through (x0, y0) and (x1, y1) evaluated at x; x0 and x1 must differ.
+float lagrangeInterpolate (float x0, float y0, float x1, float y1, float x) noexcept
+{
+    return y0 * (x - x1) / (x0 - x1) + y1 * (x - x0) / (x1 - x0);
+}
+
+// The linear gain of a knee edge. Unlike the threshold it is not cut off at -100 dB: the level
+// inside a knee that reaches below -100 dB lies above the edge, and a cut-off edge of 0 would
+// turn the knee into full reduction.
+float kneeEdgeGain (double edgeDb) noexcept
+{
+    return std::pow (10.0f, (float) edgeDb * 0.05f);
+}
+} // namespace
+
+SoftKneeCompressor::SoftKneeCompressor() noexcept
+{
+    update();
+}
+
+void SoftKneeCompressor::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = dynamics::usableSampleRate (spec.sampleRate, sampleRate);
+    crest.prepare (sampleRate);
+    attackSmoother.prepare (spec);
+    releaseSmoother.prepare (spec);
+    updateTimeCoefficients();
+    envelopes.assign (spec.numChannels, 0.0);
+    update();
+}
+
+void SoftKneeCompressor::update() noexcept
+{
+    thresholdLinear = juce::Decibels::decibelsToGain (thresholdDb, -200.0);
+    thresholdInverse = 1.0 / thresholdLinear;
+    ratioInverse = 1.0 / ratio;
+    setAttackTime (attackMs);
+    setReleaseTime (releaseMs);
+}
+
+void SoftKneeCompressor::updateTimeCoefficients() noexcept
+{
+    expFactor = dynamics::expFactorFor (timeScale, sampleRate);
+    setAttackTime (currentAttackMs);
+    setReleaseTime (currentReleaseMs);
+}
+
+void SoftKneeCompressor::setAttackTime (double ms) noexcept
+{
+    currentAttackMs = ms;
+    attackCoef = dynamics::timeCoefficient (expFactor, ms);
+}
+
+void SoftKneeCompressor::setReleaseTime (double ms) noexcept
+{
+    currentReleaseMs = ms;
+    releaseCoef = dynamics::timeCoefficient (expFactor, ms);
+}
+
+double SoftKneeCompressor::followChannel (int channel, double sideChain) noexcept
+{
+    const auto squared = detectorMode == rmsMode;
+    auto& state = envelopes[(size_t) channel];
+    state = dynamics::followLevel (state, dynamics::followerLevel<double> (sideChain, squared), attackCoef, releaseCoef);
+    return squared ? std::sqrt (state) : state;
+}
+
+float SoftKneeCompressor::kneeExponent (float slope) const noexcept
+{
+    const auto threshold = (float) thresholdDb;
+    const auto halfKnee = (float) (kneeDb / 2.0);
+    const auto lower = threshold - halfKnee;
+    const auto upper = std::min (0.0f, threshold + halfKnee);
+
+    // The two points coincide at 0 dB when the threshold is half the knee width.
+    if (std::abs (upper - lower) <= 1.0e-6f)
+        return slope / 2.0f;
+
+    return lagrangeInterpolate (lower, 0.0f, upper, slope, threshold);
+}
+
+double SoftKneeCompressor::staticGain (double level, double levelDb) const noexcept
+{
+    const auto halfKnee = kneeDb / 2.0;
+    const auto inKnee = ratio > 1.0 && kneeDb > 0.0
+                        && levelDb > thresholdDb - halfKnee && levelDb < thresholdDb + halfKnee;
+
+    if (expanderMode == expanderLaw)
+    {
+        const auto slope = (float) (1.0 - 1.0 / ratio);
+
+        if (inKnee)
+        {
+            const double upper = kneeEdgeGain (thresholdDb + halfKnee);
+            return upper > level ? std::pow (level / upper, (double) kneeExponent (slope)) : 1.0;
+        }
+
+        return thresholdLinear > level ? std::pow (level * thresholdInverse, (double) slope) : 1.0;
+    }
+
+    // Silence needs no reduction; with a threshold of 0 it would otherwise read as 0 / 0.
+    if (level <= 0.0)
+        return 1.0;
+
+    const auto slope = (float) (1.0 / ratio - 1.0);
+
+    if (inKnee)
+    {
+        const double lower = kneeEdgeGain (thresholdDb - halfKnee);
+        return lower > level ? 1.0 : std::pow (level / lower, (double) kneeExponent (slope));
+    }
+
+    return thresholdLinear > level ? 1.0 : std::pow (level * thresholdInverse, (double) slope);
+}
+
+void SoftKneeCompressor::shortenTimesOnLevelSteps (double levelDb, float gainDb) noexcept
+{
+    const auto roundedDb = std::round (levelDb);
+
+    // 0 at 20 dB of reduction or more, 1 at none: the less is reduced, the more the times vary.
+    const auto unreduced = (std::max (gainDb, -20.0f) + 20.0f) / 20.0f;
+
+    if (roundedDb > lastRoundedLevelDb && levelAbove == 0 && levelDb > -60.0)
+    {
+        levelAbove = 1;
+
+        if (randomRelease && ! autoRelease)
+            setReleaseTime ((1.0 - randomJitter (unreduced * 9.99 + 0.01)) * releaseMs);
+    }
+    else if (roundedDb < lastRoundedLevelDb && levelAbove == 1 && levelDb > -60.0)
+    {
+        levelAbove = 0;
+
+        if (randomAttack && ! autoAttack)
+            setAttackTime ((1.0 - randomJitter (unreduced * 0.99 + 0.01)) * attackMs);
+    }
+
+    lastRoundedLevelDb = roundedDb;
+}
+
+double SoftKneeCompressor::processSample (int channel, double sideChain, double input, int& floorReached) noexcept
+{
+    floorReached = 0;
+
+    if (! hasFollower (channel))
+        return input;
+
+    const auto level = followChannel (channel, sideChain);
+    const auto levelDb = juce::Decibels::gainToDecibels (level);
+    auto gain = (float) staticGain (level, levelDb);
+    const auto gainDb = juce::Decibels::gainToDecibels (gain);
+
+    shortenTimesOnLevelSteps (levelDb, gainDb);
+
+    if (-floorDb > gainDb)
+    {
+        gain = (float) juce::Decibels::decibelsToGain (-floorDb);
+        floorReached = 1;
+    }
+    else
+    {
+        gain = juce::Decibels::decibelsToGain (gainDb);
+    }
+
+    lastGain = gain;
+    return gain * input;
+}
+
+void SoftKneeCompressor::process (const juce::dsp::ProcessContextReplacing<double>& context) noexcept
+{
+    // A replacing context's input is its output, so a bypassed block is already the copy.
+    if (context.isBypassed)
+        return;
+
+    const auto& input = context.getInputBlock();
+    auto& output = context.getOutputBlock();
+    const auto numChannels = std::min (output.getNumChannels(), envelopes.size());
+    const auto exponent = ratioInverse - 1.0;
+
+    for (size_t ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* in = input.getChannelPointer (ch);
+        auto* out = output.getChannelPointer (ch);
+
+        for (size_t i = 0; i < output.getNumSamples(); ++i)
+        {
+            const auto level = followChannel ((int) ch, in[i]);
+
+            // A level of 0 also stays at unity under a threshold of 0.
+            const auto gain = level <= 0.0 || level < thresholdLinear ? 1.0 : std::pow (level * thresholdInverse, exponent);
+            lastGain = (float) gain;
+            out[i] = gain * in[i];
+        }
+    }
+}
+
+void SoftKneeCompressor::updateAutoTimes (const double* samples, int count) noexcept
+{
+    if (! autoAttack && ! autoRelease)
+        return;
+
+    crest.process (samples, count);
+    const auto attack = attackSmoother.process (crest.averageAttack);
+    const auto release = releaseSmoother.process (crest.averageRelease);
+
+    if (autoAttack)
+        setAttackTime (attackScale * (attack * 1000.0) * 2.0);
+
+    if (autoRelease)
+        setReleaseTime (releaseScale * (release * 1000.0));
+}

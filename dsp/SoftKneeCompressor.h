@@ -1,0 +1,88 @@
+#pragma once
+
+#include "dsp/CrestFactorDetector.h"
+#include "dsp/DynamicsMath.h"
+#include "dsp/OnePoleSmoother.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <vector>
+
+// Multi-channel compressor or downward expander with one level follower per channel. Its time
+// scale of 100 makes its time constants ten times those of an EnvelopeDetector given the same
+// times. processSample applies the full law (interpolated soft knee, expander, gain floor and the
+// random shortening of the times on whole-decibel level steps); process applies the plain hard-knee
+// compressor law to a block. The owner writes the settings directly and then calls update.
+class SoftKneeCompressor
+{
+public:
+    static constexpr int rmsMode = 1;
+    static constexpr int expanderLaw = 1;
+
+    SoftKneeCompressor() noexcept;
+
+    // Takes the ProcessSpec's rate, one follower per channel of the ProcessSpec (cleared), and the settings.
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    // Derives the linear threshold and the inverse ratio, and puts the nominal times back in force
+    // (cancelling any random or automatic time).
+    void update() noexcept;
+
+    // expFactor from timeScale and sampleRate, then both coefficients from the times in force.
+    void updateTimeCoefficients() noexcept;
+
+    void setAttackTime (double ms) noexcept;
+    void setReleaseTime (double ms) noexcept;
+
+    // The side-chain sample drives the channel's follower; returns the input times the gain.
+    // floorReached becomes 1 when the gain was held at the floor, else 0. Channels without a
+    // follower pass unchanged.
+    double processSample (int channel, double sideChain, double input, int& floorReached) noexcept;
+
+    // Plain compressor law, each channel its own side chain. Channels without a follower pass
+    // unchanged.
+    void process (const juce::dsp::ProcessContextReplacing<double>& context) noexcept;
+
+    // Once per block: the automatic times from the crest factor of the samples (the owner passes
+    // its side chain). Does nothing unless autoAttack or autoRelease is set.
+    void updateAutoTimes (const double* samples, int count) noexcept;
+
+    int levelAbove = 0;
+    float lastGain = 0.0f;
+    bool autoAttack = false;
+    bool autoRelease = false;
+    CrestFactorDetector crest;
+    OnePoleSmoother attackSmoother;
+    OnePoleSmoother releaseSmoother;
+    float attackScale = 0.9f;
+    float releaseScale = 0.9f;
+    float timeScale = 100.0f;
+    std::vector<double> envelopes;  // squared levels in RMS mode
+    double expFactor = dynamics::defaultExpFactor;
+    double currentAttackMs = 1.0;
+    double currentReleaseMs = 100.0;
+    double attackCoef = dynamics::timeCoefficient (dynamics::defaultExpFactor, 1.0);
+    double releaseCoef = dynamics::timeCoefficient (dynamics::defaultExpFactor, 100.0);
+    int detectorMode = 0;  // rmsMode, or peak detection
+    double thresholdLinear = 1.0;
+    double thresholdInverse = 1.0;
+    double ratioInverse = 1.0;
+    double sampleRate = 44100.0;
+    double thresholdDb = 0.0;
+    double ratio = 1.0;  // must be positive
+    double attackMs = 1.0;
+    double releaseMs = 100.0;
+    double kneeDb = 0.0;
+    double floorDb = 50.0;  // deepest reduction, as a positive number of dB
+    int expanderMode = 0;  // expanderLaw, or the compressor law
+    double lastRoundedLevelDb = -999.0;
+    bool randomAttack = false;
+    bool randomRelease = false;
+
+private:
+    double followChannel (int channel, double sideChain) noexcept;
+    double staticGain (double level, double levelDb) const noexcept;
+    float kneeExponent (float slope) const noexcept;
+    void shortenTimesOnLevelSteps (double levelDb, float gainDb) noexcept;
+    bool hasFollower (int channel) const noexcept { return channel >= 0 && (size_t) channel < envelopes.size(); }
+};
