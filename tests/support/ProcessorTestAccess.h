@@ -20,6 +20,12 @@ public:
     double crossfeedLevelDb() const { return p.crossfeedLevelDb; }
     const std::array<float, 4>& levelThresholds() const { return p.levelThresholds; }
     int levelHistoryLength() const { return p.levelHistoryLength; }
+    RampedGain& sideGainStage() { return *p.sideGainStage; }
+    void setLimiterReduction (double db) { p.limiterReductionRamp.setCurrentAndTargetValue (db); }
+    void crossfeed (juce::AudioBuffer<double>& buffer) { p.processFilterModeStage (buffer); }
+    void limiterStage (juce::AudioBuffer<double>& buffer) { p.processModelStage74 (buffer); }
+    void widthStage (juce::AudioBuffer<double>& buffer) { p.processWidthStage (buffer); }
+    void updateWidthGain() { p.updateWidthGain(); }
     int peakHistoryLength() const { return p.peakHistoryLength; }
 
 private:

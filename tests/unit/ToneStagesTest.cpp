@@ -1,0 +1,149 @@
+#include "core/ParameterIds.h"
+#include "support/ProcessorHarness.h"
+#include "support/ProcessorTestAccess.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+float target (const DualBiquadFilter& filter, int setting)
+{
+    return filter.baseValues[(size_t) setting].getTargetValue();
+}
+
+juce::AudioBuffer<double> sineLeftOnly (int samples, double amplitude)
+{
+    juce::AudioBuffer<double> buffer (2, samples);
+    buffer.clear();
+
+    for (int i = 0; i < samples; ++i)
+        buffer.setSample (0, i, amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 44100.0));
+
+    return buffer;
+}
+
+double rmsDb (const juce::AudioBuffer<double>& buffer, int channel)
+{
+    return juce::Decibels::gainToDecibels (buffer.getRMSLevel (channel, 0, buffer.getNumSamples()), -300.0);
+}
+} // namespace
+
+TEST (ToneStages, CascadeLiftsAtTheShelfStepWithAHighPassAFifthBelow)
+{
+    ProcessorHarness h;
+    h.prepare();
+    h.processor->setModelValue (72, 21.7f);
+    ProcessorTestAccess access (*h.processor);
+
+    EXPECT_FLOAT_EQ (target (access.cascadePeak(), DualBiquadFilter::frequency0), 21.7f);
+    EXPECT_NEAR (target (access.cascadePeak(), DualBiquadFilter::gain0), 1.5375f, 1.0e-4f);
+    EXPECT_NEAR (target (access.cascadeHighPass(), DualBiquadFilter::frequency1), 4.34f, 1.0e-4f);
+}
+
+TEST (ToneStages, CrossfeedAddsEachChannelToTheOtherFarBelowTheSignal)
+{
+    ProcessorHarness h;
+    h.prepare();
+    ProcessorTestAccess access (*h.processor);
+    h.processor->setModelValue (69, 4.0f);
+
+    auto buffer = sineLeftOnly (44100, 0.5);
+    const auto original = buffer;
+    access.crossfeed (buffer);
+
+    EXPECT_NEAR (rmsDb (buffer, 1) - rmsDb (original, 0), -91.9, 0.5);
+    EXPECT_EQ (buffer.getSample (0, 1000), original.getSample (0, 1000));
+}
+
+TEST (ToneStages, CrossfeedLeavesAMonoBlockAlone)
+{
+    ProcessorHarness h;
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (h.processor->setBusesLayout (mono));
+    h.prepare();
+    ProcessorTestAccess access (*h.processor);
+    h.processor->setModelValue (69, 4.0f);
+
+    juce::AudioBuffer<double> buffer (1, 256);
+    buffer.clear();
+    buffer.setSample (0, 3, 0.7);
+    access.crossfeed (buffer);
+    EXPECT_EQ (buffer.getSample (0, 3), 0.7);
+    EXPECT_EQ (buffer.getMagnitude (0, 4, 252), 0.0);
+}
+
+TEST (ToneStages, SideGainFollowsTheWidthAndTheLimiter)
+{
+    struct Case { float widener, width, follows, reductionDb, expectedGain; };
+    const Case cases[] = {
+        { 2.0f, 2.84f, 0.0f, 0.0f, 1.387f },
+        { 2.0f, 2.84f, 1.0f, 4.0f, 1.697f },
+        { 0.0f, 2.84f, 0.0f, 0.0f, std::pow (10.0f, 2.84f / 2.6180341f * 0.05f) },
+        { 2.0f, 0.0f, 1.0f, 1.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h;
+        h.prepare();
+        ProcessorTestAccess access (*h.processor);
+        h.set (ids::widener, c.widener);
+        h.processor->setModelValue (78, c.width);
+        h.processor->setModelValue (80, c.follows);
+        access.setLimiterReduction (c.reductionDb);
+        access.updateWidthGain();
+        EXPECT_NEAR (access.sideGainStage().target.load(), c.expectedGain, 1.0e-3) << c.width << ", " << c.reductionDb;
+    }
+}
+
+TEST (ToneStages, WidthStageScalesTheSideAndKeepsTheMid)
+{
+    ProcessorHarness h;
+    h.prepare();
+    ProcessorTestAccess access (*h.processor);
+    access.sideGainStage().setImmediate (2.0f);
+
+    juce::AudioBuffer<double> buffer (2, 4);
+    const double left[] = { 0.5, -0.25, 0.0, 1.0 }, right[] = { 0.1, 0.25, -0.5, 1.0 };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        buffer.setSample (0, i, left[i]);
+        buffer.setSample (1, i, right[i]);
+    }
+
+    access.widthStage (buffer);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto mid = (left[i] + right[i]) * 0.5, side = (left[i] - right[i]) * 0.5;
+        EXPECT_NEAR (buffer.getSample (0, i), mid + 2.0 * side, 1.0e-7) << i;
+        EXPECT_NEAR (buffer.getSample (1, i), mid - 2.0 * side, 1.0e-7) << i;
+    }
+}
+
+TEST (ToneStages, LimiterStageReportsItsGainReduction)
+{
+    ProcessorHarness h;
+    h.prepare();
+    ProcessorTestAccess access (*h.processor);
+    h.processor->setModelValue (75, -12.0f);
+
+    juce::AudioBuffer<double> silence (2, 512);
+    silence.clear();
+    access.limiterStage (silence);
+    EXPECT_EQ (h.processor->getLimiterReductionDb(), 0.0f);
+
+    auto loud = sineLeftOnly (512, 0.9);
+    loud.copyFrom (1, 0, loud, 0, 0, 512);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        auto block = loud;
+        access.limiterStage (block);
+    }
+
+    EXPECT_GT (h.processor->getLimiterReductionDb(), 3.0f);
+}
