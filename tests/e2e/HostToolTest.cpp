@@ -1,5 +1,7 @@
 #include "support/HostedModule.h"
 
+#include "support/TemporaryDocumentsRoot.h"
+
 #include "host/SignalLevels.h"
 #include "host/WavFiles.h"
 
@@ -145,5 +147,17 @@ TEST_F (HostToolTest, RenderWritesTheWavFileWhoseLevelsItPrints)
     EXPECT_TRUE (run.output.contains ("output:  RMS " + k407host::toDbfsText (levels.rms) + ", peak "
                                       + k407host::toDbfsText (levels.peak) + "\n"))
         << run.output;
+}
+TEST_F (HostToolTest, RenderHearsATapeSwitchSetOnTheCommandLine)
+{
+    // A fresh documents root: the plug-in dims around tape-switch changes, as it does out of the box,
+    // and the switch still holds from the first sample ("Tape SW" at THRU passes the sine unchanged).
+    TemporaryDocumentsRoot root;
+    const auto run = runTool ({ "render", modulePath(), "--signal", "sine", "--seconds", "0.5", "--level", "-12",
+                                "--set", "Tape SW=THRU", "--out", pathIn ("thru.wav") },
+                              juce::ChildProcess::wantStdOut);
+
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("output:  RMS -15.01 dBFS, peak -12.00 dBFS\n")) << run.output;
 }
 } // namespace

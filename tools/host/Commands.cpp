@@ -140,6 +140,10 @@ WavAudio renderInput (const Options& options)
     return audio;
 }
 
+// Longer than the plug-in's dip around a tape-switch change (ten 30 ms steps), so a switch set on the
+// command line is in effect from the first sample.
+constexpr int tapeSwitchSettleMs = 400;
+
 void runRender (const Options& options, std::ostream& out)
 {
     PluginHost host (options.module);
@@ -149,6 +153,7 @@ void runRender (const Options& options, std::ostream& out)
         host.loadState (readStateFile (*options.stateFile));
 
     applySettings (host, options.settings, out);
+    host.setSettleTime (tapeSwitchSettleMs);
 
     const auto inputLevels = measureLevels (audio.samples);
     host.render (audio.samples, audio.sampleRate, options.blockSize);

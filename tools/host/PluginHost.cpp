@@ -247,6 +247,9 @@ void PluginHost::prepare (double sampleRate, int blockSize)
 {
     plugin->prepareToPlay (sampleRate, blockSize);
     preparedLatency = activeLatencySamples (*plugin);
+
+    if (settleMs > 0)
+        juce::Thread::sleep (settleMs);
 }
 
 ParameterInfo PluginHost::infoFor (juce::AudioPluginInstance::HostedParameter& hosted, const juce::StringArray& knownIds) const

@@ -75,6 +75,11 @@ public:
     // blocks than they announced can be imitated.
     void render (juce::AudioBuffer<float>& audio, double sampleRate, int blockSize, int preparedBlockSize = 0);
 
+    // Time given to the plug-in between preparing and the first block, as a host's message thread
+    // gives it: settings the plug-in applies on its own timers (a tape-switch fade) take effect
+    // before the audio starts instead of somewhere inside a render that runs faster than real time.
+    void setSettleTime (int milliseconds) { settleMs = milliseconds; }
+
     // The latency the plug-in reported when it was last prepared; 0 before that.
     int latencySamples() const;
 
@@ -92,6 +97,7 @@ private:
 
     juce::VST3PluginFormat format;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
+    int settleMs = 0;
     int preparedLatency = 0;
 };
 } // namespace k407host
