@@ -1,6 +1,9 @@
 #include "core/ParameterIds.h"
+#include "core/PresetFiles.h"
+#include "core/StateBlockFile.h"
 #include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/TemporaryDocumentsRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -169,4 +172,34 @@ TEST (ParameterDispatch, HissDimIsSharedByInstancesAndBecomesTheNextDefault)
     EXPECT_EQ (second.processor->apvts.getParameter (ids::hissDim)->getDefaultValue(), 1.0f);
     second.set (ids::hissDim, 0.0f);
     EXPECT_EQ (PluginProcessor::hissDimState.load(), 0.0f);
+}
+
+TEST (ParameterDispatch, HissDimReachesThePresetFilesLaterOnTheMessageThread)
+{
+    TemporaryDocumentsRoot root;
+    const auto other = getPresetsFolder().getChildFile ("Other.K407Preset");
+    ASSERT_TRUE (other.getParentDirectory().createDirectory());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (R"(<K407><EXTRA id="qv_k407_presetname" value="Other"/></K407>)"), block);
+    ASSERT_TRUE (other.replaceWithData (block.getData(), block.getSize()));
+
+    auto storedHissDim = [&other]
+    {
+        const auto xml = readStateBlockFile (other);
+        auto* entry = xml != nullptr ? xml->getChildByAttribute ("id", "qv_k407_hissdim_sldr") : nullptr;
+        return entry != nullptr ? entry->getStringAttribute ("value") : juce::String ("none");
+    };
+
+    {
+        ProcessorHarness h;
+        const auto previous = PluginProcessor::hissDimState.load();
+        h.processor->parameterChanged (ids::hissDim, previous == 0.0f ? 1.0f : 0.0f);
+        EXPECT_EQ (storedHissDim(), "none");
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        EXPECT_EQ (storedHissDim(), previous == 0.0f ? "1.0" : "0.0");
+        h.processor->parameterChanged (ids::hissDim, previous);
+    }
+
+    EXPECT_EQ (storedHissDim(), PluginProcessor::hissDimState.load() == 0.0f ? "0.0" : "1.0");
 }
