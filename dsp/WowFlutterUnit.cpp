@@ -1,0 +1,178 @@
+#include "dsp/WowFlutterUnit.h"
+
+#include <cmath>
+
+namespace
+{
+// Percent 17 of the delay lines' glide (a coefficient of 0.0008317 per sample): the delay follows
+// the oscillator closely at flutter rates and rounds off the steps between blocks.
+constexpr float delaySmoothingPercent = 17.0f;
+constexpr double delayCapacitySeconds = 0.2;
+constexpr double amountRampSeconds = 0.05;
+} // namespace
+
+WowFlutterUnit::WowFlutterUnit()
+{
+    mixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
+}
+
+void WowFlutterUnit::setDepthPercent (float percent)
+{
+    if (! std::isfinite (percent))
+        return;
+
+    depthPercent = percent;
+    updateModulation();
+}
+
+void WowFlutterUnit::setRatePercent (float percent)
+{
+    if (! std::isfinite (percent))
+        return;
+
+    ratePercent = percent;
+    updateModulation();
+}
+
+void WowFlutterUnit::setBypassed (bool shouldBeBypassed)
+{
+    bypassed = shouldBeBypassed;
+    update();
+    updateModulation();
+}
+
+void WowFlutterUnit::setMix (double wetShare)
+{
+    if (! std::isfinite (wetShare))
+        return;
+
+    mix = wetShare;
+    update();
+}
+
+void WowFlutterUnit::enableFlange()
+{
+    flangeRanges = true;
+    updateModulation();
+}
+
+void WowFlutterUnit::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    spec = { newSpec.sampleRate > 0.0 ? newSpec.sampleRate : 44100.0,
+             juce::jmax ((juce::uint32) 1, newSpec.maximumBlockSize),
+             newSpec.numChannels };
+
+    for (auto& line : delayLines)
+        line.prepare (spec, delayCapacitySeconds);
+
+    // The mixer serves exactly the modulated channels, whatever the host's channel count.
+    mixer.prepare ({ spec.sampleRate, spec.maximumBlockSize, (juce::uint32) modulatedChannels });
+    lfo.prepare ({ spec.sampleRate, spec.maximumBlockSize, 1 });
+    lfoBuffer.setSize (1, (int) spec.maximumBlockSize);
+
+    update();
+    reset();
+
+    lfo.initialise ([] (double phase) { return std::sin (phase); });
+
+    for (auto& line : delayLines)
+        line.setSmoothing (delaySmoothingPercent);
+
+    centreDelayMs = 1.1;
+    update();
+    mix = 1.0;
+    update();
+    updateModulation();
+}
+
+void WowFlutterUnit::reset()
+{
+    for (auto& line : delayLines)
+        line.clear();
+
+    lfo.setFrequency (lfo.getFrequency(), true);
+    mixer.reset();
+    lfoAmountSmoother.reset ((int) std::floor (amountRampSeconds * spec.sampleRate));
+    lfoAmountSmoother.setCurrentAndTargetValue (lfoAmount);
+}
+
+void WowFlutterUnit::update()
+{
+    if (bypassed)
+    {
+        lfo.setFrequency (0.0);
+        lfoAmountSmoother.setTargetValue (0.0);
+        mixer.setWetMixProportion (0.0);
+
+        for (auto& line : delayLines)
+            line.setDelayMs (0.0f);
+
+        return;
+    }
+
+    // Frequencies below 0 or above Nyquist mean nothing to a modulator, and the oscillator's phase
+    // can neither run backwards nor wrap an enormous step.
+    lfo.setFrequency (juce::jlimit (0.0, spec.sampleRate / 2.0, lfoFrequency));
+    lfoAmountSmoother.setTargetValue (lfoAmount);
+    mixer.setWetMixProportion (juce::jlimit (0.0, 1.0, mix));
+
+    for (auto& line : delayLines)
+        line.setDelayMs ((float) centreDelayMs);
+}
+
+void WowFlutterUnit::updateModulation()
+{
+    const double rateMax = flangeRanges ? flangeRateMaxHz : rateMaxHz;
+    const double amountTop = flangeRanges ? flangeAmountMax : amountMax;
+
+    lfoFrequency = rateMinHz + (rateMax - rateMinHz) * ratePercent / 100.0;
+    lfoAmount = amountMin + (amountTop - amountMin) * depthPercent / 100.0;
+    update();
+}
+
+void WowFlutterUnit::processCore (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const auto capacity = (size_t) lfoBuffer.getNumSamples();
+    const auto channels = (size_t) juce::jmin (buffer.getNumChannels(), modulatedChannels);
+
+    if (capacity == 0 || channels == 0)
+        return;
+
+    auto block = juce::dsp::AudioBlock<double> (buffer).getSubsetChannelBlock (0, channels);
+    const auto length = block.getNumSamples();
+
+    for (size_t start = 0; start < length; start += capacity)
+        processRun (block.getSubBlock (start, juce::jmin (capacity, length - start)));
+}
+
+void WowFlutterUnit::processRun (juce::dsp::AudioBlock<double> block) noexcept
+{
+    const auto n = block.getNumSamples();
+
+    lfoAmountSmoother.skip ((int) n);
+    const auto amount = (float) lfoAmountSmoother.getCurrentValue();
+
+    mixer.pushDrySamples (block);
+
+    auto modulation = juce::dsp::AudioBlock<double> (lfoBuffer).getSubBlock (0, n);
+    modulation.clear();
+    lfo.process (juce::dsp::ProcessContextReplacing<double> (modulation));
+    modulation.multiplyBy ((double) amount);
+
+    const auto* m = modulation.getChannelPointer (0);
+    const auto numChannels = block.getNumChannels();
+
+    for (size_t k = 0; k < n; ++k)
+    {
+        const auto swingMs = (float) (centreDelayMs * m[k]);
+        const auto delayMs = (float) (swingMs + centreDelayMs);
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            delayLines[ch].setDelayMs (delayMs);
+            delayLines[ch].processSample (block.getChannelPointer (ch)[k]);
+        }
+    }
+
+    mixer.mixWetSamples (block);
+}
