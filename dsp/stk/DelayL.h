@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dsp/stk/Filter.h"
+#include "dsp/stk/MSmoother.h"
+
+#include <cstdint>
+
+namespace stk
+{
+
+// Fractional delay line: a ring buffer (the filter's `inputs`, maximum delay + 1 values) with a
+// whole-sample write position and a read position between samples, read by linear interpolation.
+// The delay is set at once or, while gliding, moved one smoother step toward its target per sample.
+class DelayL : public Filter
+{
+public:
+    // Errors (type 5): delay < 0 or maxDelay = 0, and delay > maxDelay.
+    DelayL (DSPHost* hostToUse, double delay, unsigned long maxDelay);
+
+    // Clamps to [0, ring size - 1] with a warning (type 1); a delay that is not a number is ignored.
+    void setDelay (double d);
+
+    // The delay to glide to; set at once when not gliding.
+    void setDelayTarget (double d);
+
+    void setGliding (bool shouldGlide) noexcept { gliding = shouldGlide; }
+
+    // Grows the ring to n + 1 zero values when n is at least the ring size; otherwise nothing
+    // changes. Growing discards the stored samples.
+    void setMaximumDelay (unsigned long n);
+
+    // Stores the ProcessSpec, clears the ring and gives the glide its rate (0.001 per sample at 44.1 kHz).
+    void prepare (const juce::dsp::ProcessSpec& newSpec);
+
+    void setSnapScale (double scale) noexcept { smoother.setSnapScale (scale); }
+
+    double processSample (double x) noexcept;
+
+    // One glide step for the whole run, then every frame of the channel in place.
+    FrameBuffer& processFrames (FrameBuffer& frames, unsigned int channel = 0) override;
+
+    double getDelay() const noexcept { return delay; }
+
+private:
+    double writeAndRead (double x) noexcept;
+
+    juce::dsp::ProcessSpec spec { 44100.0, 256, 1 };
+    std::uint32_t inPoint = 0;
+    std::uint32_t outPoint = 0;
+    double delay = 0.0;
+    double alpha = 0.0;
+    double omAlpha = 1.0;
+    MSmoother smoother;
+    bool gliding = false;
+    double delayTarget = 0.0;
+};
+
+} // namespace stk

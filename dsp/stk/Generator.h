@@ -1,0 +1,21 @@
+#pragma once
+
+#include "dsp/stk/DSPClient.h"
+#include "dsp/stk/FrameBuffer.h"
+
+namespace stk
+{
+
+// Base of the signal sources.
+class Generator : public DSPClient
+{
+public:
+    explicit Generator (DSPHost* hostToUse) : DSPClient (hostToUse) {}
+
+    // Fills channel `channel` of `frames` with generated samples and returns `frames`.
+    virtual FrameBuffer& processFrames (FrameBuffer& frames, unsigned int channel = 0) = 0;
+
+    FrameBuffer lastOutput { 1, 0.0 }; // most recent output sample
+};
+
+} // namespace stk

@@ -1,0 +1,30 @@
+#include "dsp/stk/Noise.h"
+
+#include "core/RandomSource.h"
+
+namespace stk
+{
+
+Noise::Noise (DSPHost* hostToUse) : Generator (hostToUse)
+{
+    RandomSource::shared().seedFromClock();
+}
+
+double Noise::processSample() noexcept
+{
+    lastOutput[0] = (double) RandomSource::shared().next() * 2.0 / 32768.0 - 1.0;
+    return lastOutput[0];
+}
+
+FrameBuffer& Noise::processFrames (FrameBuffer& frames, unsigned int channel)
+{
+    if (channel >= frames.channels())
+        return frames;
+
+    for (std::size_t i = channel; i < frames.size(); i += frames.channels())
+        frames[i] = processSample();
+
+    return frames;
+}
+
+} // namespace stk
