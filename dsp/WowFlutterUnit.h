@@ -23,6 +23,8 @@ public:
     // that are not finite are ignored.
     void setDepthPercent (float percent);
     void setRatePercent (float percent);
+    float getDepthPercent() const noexcept { return depthPercent; }
+    float getRatePercent() const noexcept { return ratePercent; }
 
     // Bypassed, the wet share fades to 0 and the swing glides to 0.
     void setBypassed (bool shouldBeBypassed);

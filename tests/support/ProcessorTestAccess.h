@@ -20,6 +20,7 @@ public:
     double crossfeedLevelDb() const { return p.crossfeedLevelDb; }
     const std::array<float, 4>& levelThresholds() const { return p.levelThresholds; }
     int levelHistoryLength() const { return p.levelHistoryLength; }
+    WowFlutterUnit& slowModulator() { return p.slowModulator; }
     RampedGain& sideGainStage() { return *p.sideGainStage; }
     void setLimiterReduction (double db) { p.limiterReductionRamp.setCurrentAndTargetValue (db); }
     void crossfeed (juce::AudioBuffer<double>& buffer) { p.processFilterModeStage (buffer); }

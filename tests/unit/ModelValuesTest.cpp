@@ -162,3 +162,46 @@ TEST (ModelValues, ReachTheStagesTheyConfigure)
     EXPECT_EQ (before, after);
     EXPECT_EQ (p.modelWidthFollowsLevel.load(), 0.0f);
 }
+
+TEST (ModelValues, SlowModulatorAmountsScaleAroundTheNeutralPercentage)
+{
+    struct Case { juce::String control; float percent; bool loFi; int index; float value; float expected; };
+    const Case cases[] = {
+        { ids::wow, 10.0f, false, 65, 2.0f, 2.0f },
+        { ids::wow, 100.0f, false, 65, 2.0f, 7.6f },
+        { ids::wow, 5.0f, false, 65, 2.0f, 1.0f },
+        { ids::flutter, 100.0f, false, 66, 1.0f, 4.0f },
+        { ids::flutter, 10.0f, true, 66, 1.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h;
+        h.set (c.control, c.percent);
+        h.set (ids::loFiOn, c.loFi ? 1.0f : 0.0f);
+        h.processor->setModelValue (c.index, c.value);
+        ProcessorTestAccess access (*h.processor);
+        auto& unit = access.slowModulator();
+        EXPECT_NEAR (c.index == 65 ? unit.getDepthPercent() : unit.getRatePercent(), c.expected, 1.0e-5f)
+            << c.control << " " << c.percent;
+    }
+}
+
+TEST (ModelValues, LoFiJittersTheWholeWowAmount)
+{
+    ProcessorHarness h;
+    h.set (ids::loFiOn, 1.0f);
+    ProcessorTestAccess access (*h.processor);
+    float lowest = 10.0f, highest = 0.0f;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        h.processor->setModelValue (65, 2.0f);
+        lowest = std::min (lowest, access.slowModulator().getDepthPercent());
+        highest = std::max (highest, access.slowModulator().getDepthPercent());
+    }
+
+    EXPECT_GE (lowest, 2.0f);
+    EXPECT_LT (highest, 2.0f * 1.618f);
+    EXPECT_GT (highest - lowest, 0.5f);
+}
