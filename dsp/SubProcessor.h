@@ -1,12 +1,75 @@
 #pragma once
 
+#include "dsp/DualBiquadFilter.h"
+#include "dsp/DynamicsUnit.h"
+#include "dsp/PeakHolder.h"
+
 #include <juce_dsp/juce_dsp.h>
 
-// Dynamic-EQ band of the tape model. Until its processing is built it passes the block on untouched.
+#include <array>
+#include <atomic>
+
+// One band of the tape model's dynamic equaliser: a peak filter whose gain moves with the level of a
+// side-chain signal. The side chain is band-limited by its own low-pass and high-pass filters, a
+// soft-knee gain computer measures it per channel, and the block average of the measured gain is
+// added to (direction 1) or subtracted from (any other direction) the band's static gain. Because
+// the gain computer only reduces, direction 1 compresses the band and the others expand it upward.
+//
+// setParameter, prepare and process run on the audio thread (or while it is stopped);
+// getBandGainDb and resetBandGainDisplay may be called from any thread.
 class SubProcessor
 {
 public:
-    void setParameter (int, float) {}
-    void prepare (const juce::dsp::ProcessSpec&) {}
-    void process (juce::AudioBuffer<double>&, juce::AudioBuffer<double>& /*sideChain*/) {}
+    // Setting slots of setParameter.
+    enum Slot
+    {
+        onSlot = 0,
+        frequencySlot,
+        qSlot,
+        gainSlot,
+        directionSlot,
+        thresholdSlot,
+        attackSlot,
+        releaseSlot,
+        ratioSlot,
+        kneeSlot,
+        sideChainLowPassSlot,
+        sideChainHighPassSlot,
+        soloSlot,
+        numSlots
+    };
+
+    SubProcessor();
+
+    // Stores the value and applies it; slots outside 0 ... 12 are ignored. A ratio that is not above
+    // 0 (0 would divide by zero in the gain law) is taken as 1.
+    void setParameter (int slot, float value);
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    // Filters `main` in place. `sideChain` is the caller's own copy of the band's input: it is
+    // filtered in place and, with solo on, copied into `main`.
+    void process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain) noexcept;
+
+    // The band's gain in dB, held for 10 ms and then released over 600 ms.
+    double getBandGainDb() const noexcept { return bandGainMeter.getValue(); }
+    void resetBandGainDisplay() noexcept { bandGainMeter.reset(); }
+
+private:
+    float value (Slot slot) const noexcept { return parameterValues[(size_t) slot].load (std::memory_order_relaxed); }
+    void measureSideChain (const juce::AudioBuffer<double>& sideChain) noexcept;
+    void pushBandGain (const juce::AudioBuffer<double>& main) noexcept;
+    void setDynamicGains() noexcept;
+
+    template <typename Setter>
+    void setDetectors (Setter&& setter) noexcept;
+
+    std::array<std::atomic<float>, numSlots> parameterValues;
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    DualBiquadFilter bandFilter { DualBiquadFilter::peak };
+    DualBiquadFilter sidechainLowPass { DualBiquadFilter::lowPass };
+    DualBiquadFilter sidechainHighPass { DualBiquadFilter::highPass };
+    PeakHolder bandGainMeter;
+    std::array<DynamicsUnit, 2> detectors;
+    std::array<double, 2> averageGainDb { { 0.0, 0.0 } };
 };
