@@ -171,6 +171,7 @@ private:
     void measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle);
     void measureInput (const juce::AudioBuffer<double>& buffer);
     static void invertPolarity (juce::AudioBuffer<double>& buffer);
+    static void replaceNonFiniteSamples (juce::AudioBuffer<double>& buffer);
     bool isLatencyReported() const;
 
     void updateLevelDependentModel (const juce::AudioBuffer<double>& buffer);

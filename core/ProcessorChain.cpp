@@ -123,6 +123,7 @@ void PluginProcessor::processBypassedBlock (juce::AudioBuffer<double>& buffer)
 
 void PluginProcessor::processBlockDriver (juce::AudioBuffer<double>& buffer)
 {
+    replaceNonFiniteSamples (buffer);
     dryBuffer.makeCopyOf (buffer, true);
     delayedDryBuffer.makeCopyOf (dryBuffer, true);
     latencyDelay->process (delayedDryBuffer);
@@ -144,6 +145,16 @@ void PluginProcessor::processBlockDriver (juce::AudioBuffer<double>& buffer)
 
     if (bypassed)
         buffer.makeCopyOf (isLatencyReported() ? delayedDryBuffer : dryBuffer, true);
+}
+
+// A sample that is not a finite number would stay in every filter state of the chain until the next
+// preparation; it is taken as silence instead.
+void PluginProcessor::replaceNonFiniteSamples (juce::AudioBuffer<double>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (auto* sample = buffer.getWritePointer (c), *end = sample + buffer.getNumSamples(); sample != end; ++sample)
+            if (! std::isfinite (*sample))
+                *sample = 0.0;
 }
 
 void PluginProcessor::measureInput (const juce::AudioBuffer<double>& buffer)

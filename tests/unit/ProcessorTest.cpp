@@ -224,7 +224,7 @@ TEST (Processor, LeavesEmptyBlocksAndUnpreparedChannelsUntouched)
             ASSERT_EQ (wide.getSample (c, i), original.getSample (c, i));
 }
 
-TEST (Processor, SurvivesNonFiniteAndHugeInput)
+TEST (Processor, NonFiniteInputIsTakenAsSilenceAndHugeInputLeavesNoTrace)
 {
     ProcessorHarness h;
     h.prepare (44100.0, 512);
@@ -233,6 +233,10 @@ TEST (Processor, SurvivesNonFiniteAndHugeInput)
     bad.setSample (1, 20, std::numeric_limits<float>::infinity());
     bad.setSample (0, 30, 1.0e30f);
     h.process (bad);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (bad.getSample (c, i))) << c << ", " << i;
 
     auto good = makeSine (2, 44100, 440.0, 44100.0, 0.5f);
     const auto output = h.render (good, 512);
