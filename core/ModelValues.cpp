@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include "core/BlockHistory.h"
+
 namespace
 {
 // Slot of a band's SubProcessor for each of the band's 13 model fields (the model keeps release
@@ -163,22 +165,10 @@ void PluginProcessor::updateLevelDependentModel (const juce::AudioBuffer<double>
         blockLevel = levelDb (buffer, 0);
     }
 
-    const auto length = juce::jmin (levelHistoryLength, levelHistory.size());
-
-    if (length < 1)
+    if (levelHistoryLength < 1 || levelHistory.isEmpty())
         return;
 
-    for (int i = 0; i < length - 1; ++i)
-        levelHistory.set (i, levelHistory[i + 1]);
-
-    levelHistory.set (length - 1, blockLevel);
-
-    float sum = 0.0f;
-
-    for (int i = 0; i < length; ++i)
-        sum += levelHistory[i];
-
-    const auto average = sum / (float) levelHistoryLength;
+    const auto average = pushAndAverage<float> (levelHistory, levelHistoryLength, blockLevel);
     const auto formula = activeFormula.load();
     const auto speed = activeIps.load();
 

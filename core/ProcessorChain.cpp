@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include "core/BlockHistory.h"
+
 namespace
 {
 // Fixed trims of the tape path, computed in single precision as the chain has always applied them.
@@ -345,22 +347,11 @@ void PluginProcessor::updatePeakHistory (const juce::AudioBuffer<double>& buffer
 
     const auto level = (float) levelInDb (buffer.getRMSLevel (channel, 0, buffer.getNumSamples()));
     auto& history = peakHistories[(size_t) meterChannel];
-    const auto length = juce::jmin (peakHistoryLength, history.size());
 
-    if (length <= 0)
+    if (peakHistoryLength < 1 || history.isEmpty())
         return;
 
-    for (int i = 0; i < length - 1; ++i)
-        history.set (i, history[i + 1]);
-
-    history.set (length - 1, level);
-
-    double sum = 0.0;
-
-    for (int i = 0; i < length; ++i)
-        sum += history[i];
-
-    const auto average = sum / peakHistoryLength;
+    const auto average = pushAndAverage<double> (history, peakHistoryLength, level);
 
     if (average > heldPeaks[(size_t) meterChannel].load())
         heldPeaks[(size_t) meterChannel].store (average);

@@ -16,6 +16,20 @@ public:
     virtual FrameBuffer& processFrames (FrameBuffer& frames, unsigned int channel = 0) = 0;
 
     FrameBuffer lastOutput { 1, 0.0 }; // most recent output sample
+
+protected:
+    // The common body of processFrames: one sample of the source per frame of the channel.
+    template <typename Source>
+    static FrameBuffer& fillFrames (Source& source, FrameBuffer& frames, unsigned int channel)
+    {
+        if (channel >= frames.channels())
+            return frames;
+
+        for (std::size_t i = channel; i < frames.size(); i += frames.channels())
+            frames[i] = source.processSample();
+
+        return frames;
+    }
 };
 
 } // namespace stk

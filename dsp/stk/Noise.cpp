@@ -18,13 +18,7 @@ double Noise::processSample() noexcept
 
 FrameBuffer& Noise::processFrames (FrameBuffer& frames, unsigned int channel)
 {
-    if (channel >= frames.channels())
-        return frames;
-
-    for (std::size_t i = channel; i < frames.size(); i += frames.channels())
-        frames[i] = processSample();
-
-    return frames;
+    return fillFrames (*this, frames, channel);
 }
 
 } // namespace stk

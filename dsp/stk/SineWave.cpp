@@ -82,13 +82,7 @@ double SineWave::processSample() noexcept
 
 FrameBuffer& SineWave::processFrames (FrameBuffer& frames, unsigned int channel)
 {
-    if (channel >= frames.channels())
-        return frames;
-
-    for (std::size_t i = channel; i < frames.size(); i += frames.channels())
-        frames[i] = processSample();
-
-    return frames;
+    return fillFrames (*this, frames, channel);
 }
 
 } // namespace stk
