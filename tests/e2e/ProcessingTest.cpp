@@ -55,6 +55,8 @@ TEST (Processing, BypassOutputsTheInputDelayedByTheReportedLatency)
 
 TEST (Processing, PolarityFlipInvertsTheOutput)
 {
+    // Each instance's tape engine drifts and jitters at random, so two instances agree only to below
+    // -80 dB; an inverted output differs from the other by twice the signal.
     const auto input = noise (8820);
     PluginHost normal (k407e2e::builtModule()), flipped (k407e2e::builtModule());
     flipped.setParameterText ("qv_k407_pol_btn", "ON");
@@ -63,7 +65,7 @@ TEST (Processing, PolarityFlipInvertsTheOutput)
 
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (b.getSample (channel, i), -a.getSample (channel, i)) << channel << ", " << i;
+            ASSERT_NEAR (b.getSample (channel, i), -a.getSample (channel, i), 1.0e-4f) << channel << ", " << i;
 }
 
 TEST (Processing, InputAndOutputGainsChangeTheLevelByTheirDecibels)

@@ -170,6 +170,8 @@ TEST (Processor, InputAndOutputGainScaleTheOutputInDecibels)
 
 TEST (Processor, PolarityFlipInvertsTheOutput)
 {
+    // Each instance's tape engine drifts and jitters at random, so two instances agree only to below
+    // -80 dB; an inverted output differs from the other by twice the signal.
     const auto input = makeNoise (2, 3000);
     ProcessorHarness normal, flipped;
     normal.prepare (44100.0, 512);
@@ -180,7 +182,7 @@ TEST (Processor, PolarityFlipInvertsTheOutput)
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 3000; ++i)
-            ASSERT_FLOAT_EQ (b.getSample (c, i), -a.getSample (c, i));
+            ASSERT_NEAR (b.getSample (c, i), -a.getSample (c, i), 1.0e-4f);
 }
 
 TEST (Processor, BlocksOfAnyLengthKeepBypassExactAndTheLevelSteady)

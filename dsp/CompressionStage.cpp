@@ -1,0 +1,98 @@
+#include "dsp/CompressionStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+CompressionStage::CompressionStage (stk::DSPHost* host)
+{
+    makeSaturator (cubic, host);
+    makeSaturator (sine, host);
+}
+
+void CompressionStage::setCurves()
+{
+    cubic->setCurve (0);
+    sine->setCurve (1);
+}
+
+void CompressionStage::setLowCut (float hz)
+{
+    cubic->setLowCut (hz);
+    sine->setLowCut (hz);
+}
+
+void CompressionStage::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    keyMean.setSize (1, (int) spec.maximumBlockSize);
+    sine->setAmount (0.01f);
+    cubic->setAmount (0.01f);
+    compressor->prepare (spec);
+}
+
+void CompressionStage::clearEnvelopes() noexcept
+{
+    std::fill (compressor->envelopes.begin(), compressor->envelopes.end(), 0.0);
+}
+
+void CompressionStage::updateAutoTimes (const juce::AudioBuffer<double>& key) noexcept
+{
+    const int n = key.getNumSamples();
+    const int numChannels = key.getNumChannels();
+
+    if (numChannels == 0 || n > keyMean.getNumSamples())
+        return;
+
+    keyMean.copyFrom (0, 0, key, 0, 0, n);
+
+    if (numChannels > 1)
+    {
+        for (int c = 1; c < numChannels; ++c)
+            keyMean.addFrom (0, 0, key, c, 0, n);
+
+        keyMean.applyGain (0, 0, n, (double) (1.0f / (float) numChannels));
+    }
+
+    compressor->updateAutoTimes (keyMean.getReadPointer (0), n);
+}
+
+void CompressionStage::saturate (double& sample, int channel) noexcept
+{
+    const auto g = compressor->lastGain;
+    const auto gainDb = g > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (g)) : -100.0f;
+    const auto d = -gainDb;
+    const auto cubicShare = std::min (30.0f, 0.75f * d);
+    const auto sineShare = std::min (50.0f, 1.25f * d);
+    const auto t = (jitterRandom.nextFloat() * 2.0f - 1.0f) * 0.01f;
+
+    cubic->setAmount ((cubicShare * t + cubicShare) / 100.0f);
+    sine->setAmount ((sineShare * t + sineShare) / 100.0f);
+    cubic->processSample (sample, channel);
+    sine->processSample (sample, channel);
+}
+
+void CompressionStage::process (const juce::AudioBuffer<double>& key, juce::AudioBuffer<double>& wet,
+                                bool autoAttack, bool autoRelease, bool saturateReduction) noexcept
+{
+    compressor->autoAttack = autoAttack;
+    compressor->autoRelease = autoRelease;
+
+    if (autoAttack || autoRelease)
+        updateAutoTimes (key);
+
+    const int n = std::min (wet.getNumSamples(), key.getNumSamples());
+    const int numChannels = std::min (wet.getNumChannels(), key.getNumChannels());
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* keySamples = key.getReadPointer (c);
+        auto* samples = wet.getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+        {
+            samples[i] = compressor->processSample (c, keySamples[i], samples[i], floorReached);
+
+            if (saturateReduction)
+                saturate (samples[i], c);
+        }
+    }
+}

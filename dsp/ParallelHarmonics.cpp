@@ -1,0 +1,73 @@
+#include "dsp/ParallelHarmonics.h"
+
+namespace
+{
+// The amount that the drive's range 0 ... 150 maps to between a and a + 0.22, in single precision.
+float drivenAmount (float a, float drive)
+{
+    return ((a + 0.22f) - a) * (150.0f * drive) / 150.0f + a;
+}
+} // namespace
+
+ParallelHarmonics::ParallelHarmonics (stk::DSPHost* host)
+{
+    makeSaturator (cubicReference, host);
+    makeSaturator (cubicDriven, host);
+    makeSaturator (sineReference, host);
+    makeSaturator (sineDriven, host);
+}
+
+void ParallelHarmonics::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    cubicReference->setCurve (0);
+    cubicDriven->setCurve (0);
+    sineReference->setCurve (1);
+    sineDriven->setCurve (1);
+
+    driven.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
+    reference.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
+}
+
+void ParallelHarmonics::setLowCut (float hz)
+{
+    for (auto* saturator : { cubicReference.get(), cubicDriven.get(), sineReference.get(), sineDriven.get() })
+        saturator->setLowCut (hz);
+}
+
+void ParallelHarmonics::setDrive (float cubicAmount, float sineAmount, float drive)
+{
+    cubicReference->setAmount (cubicAmount);
+    sineReference->setAmount (sineAmount);
+    cubicDriven->setAmount (drivenAmount (cubicAmount, drive));
+    sineDriven->setAmount (drivenAmount (sineAmount, drive));
+}
+
+void ParallelHarmonics::saturate (juce::AudioBuffer<double>& buffer, K_518& first, K_518& second) noexcept
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            auto& sample = buffer.getWritePointer (c)[i];
+            first.processSample (sample, c);
+            second.processSample (sample, c);
+        }
+}
+
+void ParallelHarmonics::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    driven.makeCopyOf (buffer, true);
+    reference.makeCopyOf (buffer, true);
+
+    saturate (driven, *cubicDriven, *sineDriven);
+    saturate (reference, *cubicReference, *sineReference);
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        const auto* d = driven.getReadPointer (c);
+        const auto* r = reference.getReadPointer (c);
+        auto* out = buffer.getWritePointer (c);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            out[i] += (d[i] - r[i]) * gain;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "dsp/DualBiquadFilter.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+// One of the tape machine engine's four resonance groups: a shelf, a band-pass whose output can be
+// added to the signal, and a pair of peaks, all tuned together from one amount and one frequency.
+class ResonanceGroup
+{
+public:
+    enum Mode
+    {
+        shelfMode = 0,
+        bandMode = 1,
+        peakPairMode = 2
+    };
+
+    // shelfType: DualBiquadFilter::lowShelf or highShelf.
+    ResonanceGroup (int shelfType, float shelfQ);
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    // For amount a and frequency f: shelf gain 1 + a; band-pass Q 0.4 and unity gain; first peak Q
+    // from 0.84945 (a = 0) towards 2.002 (a = 1.2) with gain 1 - a / 2; second peak twice the first
+    // peak's present Q with gain 1 + a / 6.
+    void retune (float amount, float frequency);
+
+    // Relative frequency, Q and gain offsets of every filter, both channels.
+    void setDrift (double offset);
+
+    // The band-pass of `band` in place, scaled by the amount.
+    void filterBand (juce::AudioBuffer<double>& band, float amount) noexcept;
+
+    // By mode: the peak pair, the band copy added, or the shelf; any other mode leaves the target.
+    void process (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& band, float mode) noexcept;
+
+    DualBiquadFilter shelf;
+    DualBiquadFilter bandPass { DualBiquadFilter::bandPass };
+    DualBiquadFilter firstPeak { DualBiquadFilter::peak };
+    DualBiquadFilter secondPeak { DualBiquadFilter::peak };
+
+private:
+    const float shelfQ;
+};
