@@ -1,30 +1,100 @@
 #pragma once
 
+#include "dsp/DryWetStage.h"
+#include "dsp/K_518.h"
+#include "dsp/MClipper.h"
+#include "dsp/RampedGain.h"
+#include "dsp/stk/BBDelay.h"
 #include "dsp/stk/DSPHost.h"
+#include "dsp/stk/DelayL.h"
+#include "dsp/stk/MSmoother.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-// Tape delay effect. Until its processing is built it passes the block on untouched.
+#include <memory>
+
+// Tape delay effect: channels 0 and 1 each pass a gliding pre-delay and their own bucket-brigade
+// voice, which outputs only its echoes. The echoes are band-limited by a gliding low-pass and
+// high-pass, saturated, soft-clipped and blended with the dry input. Further channels skip the
+// pre-delay and the voices but take the rest of the wet path.
+//
+// Setters and processing run on the audio thread (the processor hands parameter changes over);
+// only the gain targets may be written from another thread. Nothing allocates after prepare.
 class K_512
 {
 public:
-    explicit K_512 (stk::DSPHost&) {}
+    explicit K_512 (stk::DSPHost& host);
 
-    void prepare (const juce::dsp::ProcessSpec&) {}
-    void process (juce::AudioBuffer<double>&) {}
-    void setDelayTimes (float, float) {}
-    void setFeedback (float) {}
-    void setDelayOffsets (float, float) {}
-    void setBlend (float) {}
-    void skipBlend (int) {}
-    void setLowPassCutoff (float) {}
-    void setHighPassCutoff (float) {}
-    void setInputGain (float) {}
-    void setOutputGain (float) {}
-    void setDrive (float) {}
-    void setMixRule() {}
-    void setVoiceLevel (float) {}
-    void setModulationRate (float) {}
-    void setModulationDepth (float) {}
-    void setVoiceSnapScale (float) {}
+    // Clears every signal state, sizes the buffers for the ProcessSpec and sets the blend to 1
+    // (10 ms ramp) and both cut-off glides to 100 Hz. The host must already hold the new rate.
+    void prepare (const juce::dsp::ProcessSpec& newSpec);
+
+    // Blocks longer than prepared run in consecutive pieces; channels beyond the prepared count
+    // and blocks before the first prepare are left untouched.
+    void process (juce::AudioBuffer<double>& buffer);
+
+    // Echo times of voice 0 and voice 1 in seconds (the voices glide to them).
+    void setDelayTimes (float left, float right);
+
+    // Kept as 0.25 x by the voices.
+    void setFeedback (float x);
+
+    // Pre-delays as fractions of a second, glided to and limited to 1 sample ... 1 s.
+    void setDelayOffsets (float left, float right);
+
+    // Wet share of the output, approached by skipBlend only.
+    void setBlend (float wetShare);
+    void skipBlend (int numSamples);
+
+    // Targets in Hz, glided to once per block and limited to 1 Hz ... 0.45 x the sample rate.
+    void setLowPassCutoff (float hz);
+    void setHighPassCutoff (float hz);
+
+    // Linear gains before and after the wet path, ramped over the next block.
+    void setInputGain (float gain);
+    void setOutputGain (float gain);
+
+    // The saturator's amount (off at 1e-4 or less).
+    void setDrive (float amount);
+
+    // Blends by the sin3dB rule instead of the linear one.
+    void setMixRule();
+
+    // The share of the voices' own saturation.
+    void setVoiceLevel (float level);
+
+    void setModulationRate (float hz);
+    void setModulationDepth (float depth);
+
+    // Multiplies the snap distance of all glides of both voices.
+    void setVoiceSnapScale (float scale);
+
+private:
+    static constexpr int voiceChannels = 2;
+
+    void updateFilters();
+    void processPiece (juce::AudioBuffer<double>& piece);
+
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    stk::BBDelay voices[voiceChannels];
+    stk::DelayL offsetLines[voiceChannels];
+    double lowPassTarget = 10000.0;
+    double highPassTarget = 10.0;
+    MSmoother lowPassGlide, highPassGlide;
+
+    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<double>, juce::dsp::IIR::Coefficients<double>>;
+    Filter lowPass, highPass;
+
+    juce::AudioBuffer<double> workBuffer;  // prepared shape; each piece uses a view of its start
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> blend { 0.0 };
+    float offsets[voiceChannels] {};
+    std::unique_ptr<RampedGain> inputGain, outputGain;
+    std::unique_ptr<K_518> saturator;
+    std::unique_ptr<DryWetStage> dryWet;
+    float storedFeedback = 0.0f;
+    float storedLevel = 0.0f;
+    std::unique_ptr<MClipper> clipper;
+
+    // Seam for this effect's own rate converter (OversamplingEngine). It is never enabled, so the
+    // wet path runs at the host rate until the converter is built and owned here.
 };

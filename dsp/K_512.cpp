@@ -1,0 +1,300 @@
+#include "dsp/K_512.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double sqrt2 = 1.4142135623730951;
+
+std::unique_ptr<K_518> saturatorOn (stk::DSPHost& host)
+{
+    std::unique_ptr<K_518> saturator;
+    makeSaturator (saturator, &host);
+    return saturator;
+}
+
+// Channels without a voice (which discards bad samples itself) feed the wet path's filters
+// directly: a sample beyond the single-precision range or not a number would turn the rest of
+// their block into NaNs. Within that range every stage stays finite.
+double bounded (double x) noexcept
+{
+    constexpr auto limit = (double) std::numeric_limits<float>::max();
+    return std::isnan (x) ? 0.0 : juce::jlimit (-limit, limit, x);
+}
+
+// Replaces the biquad's coefficients in place (a0 = 1), so the audio thread never allocates.
+void setBiquad (juce::dsp::IIR::Coefficients<double>& c, double b0, double b1, double b2, double a1, double a2) noexcept
+{
+    auto* raw = c.getRawCoefficients();
+    raw[0] = b0;
+    raw[1] = b1;
+    raw[2] = b2;
+    raw[3] = a1;
+    raw[4] = a2;
+}
+} // namespace
+
+K_512::K_512 (stk::DSPHost& host)
+    : voices { stk::BBDelay (&host), stk::BBDelay (&host) },
+      offsetLines { stk::DelayL (&host, 0.0, 4095), stk::DelayL (&host, 0.0, 4095) },
+      lowPass (juce::dsp::IIR::Coefficients<double>::makeLowPass (44100.0, 20000.0, 1.0)),
+      highPass (juce::dsp::IIR::Coefficients<double>::makeHighPass (44100.0, 20000.0, 1.0)),
+      inputGain (std::make_unique<RampedGain>()),
+      outputGain (std::make_unique<RampedGain>()),
+      saturator (saturatorOn (host)),
+      dryWet (makeDryWetStage()),
+      clipper (std::make_unique<MClipper>())
+{
+    inputGain->setImmediate (1.0f);
+    outputGain->setImmediate (1.0f);
+    host.resetRateDivisor();
+}
+
+void K_512::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    const auto previousRate = spec.sampleRate;
+    spec = newSpec;
+
+    if (! (spec.sampleRate > 0.0 && std::isfinite (spec.sampleRate)))
+        spec.sampleRate = previousRate;
+
+    const auto fs = spec.sampleRate;
+
+    for (auto& voice : voices)
+        voice.prepare (spec);
+
+    for (auto* filter : { &lowPass, &highPass })
+    {
+        filter->reset();
+        filter->prepare (spec);
+    }
+
+    workBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
+    workBuffer.clear();
+
+    // The pre-delay line holds as much as a voice, so no offset can ever reach its end.
+    for (auto& line : offsetLines)
+    {
+        line.prepare (spec);
+        line.setGliding (true);
+        line.setMaximumDelay ((unsigned long) (int) (18.0 * fs));
+    }
+
+    // The voices output their echoes only; the blend below adds the dry signal.
+    for (auto& voice : voices)
+        voice.setMix (1.0);
+
+    blend.reset (fs, (double) 0.01f);
+    blend.setCurrentAndTargetValue (1.0);
+
+    dryWet->prepare (spec);
+    saturator->prepare (spec);
+
+    // The cut-offs sweep up from 100 Hz to their targets after every preparation.
+    for (auto* glide : { &lowPassGlide, &highPassGlide })
+    {
+        glide->prepare (spec);
+        glide->setRate (0.1);
+        glide->setCurrent (100.0);
+    }
+
+    clipper->prepare (spec);
+    clipper->setThreshold (-3.0);
+    clipper->setKnee (3.0);
+}
+
+void K_512::process (juce::AudioBuffer<double>& buffer)
+{
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), workBuffer.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
+    const auto pieceLength = workBuffer.getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0 || pieceLength == 0)
+        return;
+
+    updateFilters();
+
+    for (int start = 0; start < numSamples; start += pieceLength)
+    {
+        juce::AudioBuffer<double> piece (buffer.getArrayOfWritePointers(), numChannels, start,
+                                         juce::jmin (pieceLength, numSamples - start));
+        processPiece (piece);
+    }
+}
+
+void K_512::updateFilters()
+{
+    const auto fs = spec.sampleRate;
+    const auto highest = 0.45 * fs;
+
+    // Second-order Butterworth sections by the bilinear transform, pre-warped at the cut-off.
+    const auto lowPassCutoff = juce::jlimit (1.0, highest, lowPassGlide.getNextValue (lowPassTarget));
+    const auto nl = 1.0 / std::tan (juce::MathConstants<double>::pi * lowPassCutoff / fs);
+    const auto kl = 1.0 / (1.0 + sqrt2 * nl + nl * nl);
+    setBiquad (*lowPass.state, kl, 2.0 * kl, kl, 2.0 * kl * (1.0 - nl * nl), kl * (1.0 - sqrt2 * nl + nl * nl));
+
+    const auto highPassCutoff = juce::jlimit (1.0, highest, highPassGlide.getNextValue (highPassTarget));
+    const auto nh = std::tan (juce::MathConstants<double>::pi * highPassCutoff / fs);
+    const auto kh = 1.0 / (1.0 + sqrt2 * nh + nh * nh);
+    setBiquad (*highPass.state, kh, -2.0 * kh, kh, 2.0 * kh * (nh * nh - 1.0), kh * (1.0 - sqrt2 * nh + nh * nh));
+}
+
+void K_512::processPiece (juce::AudioBuffer<double>& piece)
+{
+    const auto numChannels = piece.getNumChannels();
+    const auto numSamples = piece.getNumSamples();
+    juce::AudioBuffer<double> wet (workBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        wet.copyFrom (ch, 0, piece, ch, 0, numSamples);
+
+    inputGain->process (wet);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* samples = wet.getWritePointer (ch);
+
+        if (ch < voiceChannels)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = voices[ch].processSample (offsetLines[ch].processSample (samples[i]));
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = bounded (samples[i]);
+        }
+    }
+
+    juce::dsp::AudioBlock<double> block (wet);
+    const juce::dsp::ProcessContextReplacing<double> context (block);
+    lowPass.process (context);
+    highPass.process (context);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* samples = wet.getWritePointer (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+            saturator->processSample (samples[i], ch);
+    }
+
+    outputGain->process (wet);
+    clipper->process (wet);
+
+    dryWet->setWetAmount ((float) (1.0 - blend.getCurrentValue()));
+
+    auto& stored = dryWet->storedBuffer;
+    stored.setSize (numChannels, numSamples, false, false, true);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        stored.copyFrom (ch, 0, wet, ch, 0, numSamples);
+
+    dryWet->mix (piece);
+}
+
+void K_512::setDelayTimes (float left, float right)
+{
+    voices[0].setDelayTime (left);
+    voices[1].setDelayTime (right);
+}
+
+void K_512::setFeedback (float x)
+{
+    if (! std::isfinite (x))
+        return;
+
+    storedFeedback = x;
+
+    for (auto& voice : voices)
+        voice.setFeedback (x);
+}
+
+void K_512::setDelayOffsets (float left, float right)
+{
+    const float requested[voiceChannels] { left, right };
+    const auto fs = spec.sampleRate;
+
+    for (int i = 0; i < voiceChannels; ++i)
+    {
+        if (! std::isfinite (requested[i]))
+            continue;
+
+        offsets[i] = requested[i];
+        offsetLines[i].setDelayTarget (juce::jlimit (1.0, fs, (double) offsets[i] * fs));
+    }
+}
+
+void K_512::setBlend (float wetShare)
+{
+    if (std::isfinite (wetShare))
+        blend.setTargetValue (wetShare);
+}
+
+void K_512::skipBlend (int numSamples)
+{
+    if (numSamples > 0)
+        blend.skip (numSamples);
+}
+
+void K_512::setLowPassCutoff (float hz)
+{
+    lowPassTarget = hz;
+}
+
+void K_512::setHighPassCutoff (float hz)
+{
+    highPassTarget = hz;
+}
+
+void K_512::setInputGain (float gain)
+{
+    if (std::isfinite (gain))
+        inputGain->setTarget (gain);
+}
+
+void K_512::setOutputGain (float gain)
+{
+    if (std::isfinite (gain))
+        outputGain->setTarget (gain);
+}
+
+void K_512::setDrive (float amount)
+{
+    saturator->setAmount (amount);
+}
+
+void K_512::setMixRule()
+{
+    dryWet->setMixingRule ((int) juce::dsp::DryWetMixingRule::sin3dB);
+}
+
+void K_512::setVoiceLevel (float level)
+{
+    if (! std::isfinite (level))
+        return;
+
+    storedLevel = level;
+
+    for (auto& voice : voices)
+        voice.setLevel (level);
+}
+
+void K_512::setModulationRate (float hz)
+{
+    for (auto& voice : voices)
+        voice.setModulationRate (hz);
+}
+
+void K_512::setModulationDepth (float depth)
+{
+    for (auto& voice : voices)
+        voice.setModulationDepth (depth);
+}
+
+void K_512::setVoiceSnapScale (float scale)
+{
+    for (auto& voice : voices)
+        voice.setSnapScale (scale);
+}
