@@ -73,12 +73,12 @@ void K_512::prepare (const juce::dsp::ProcessSpec& newSpec)
     workBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
     workBuffer.clear();
 
-    // The pre-delay line holds as much as a voice, so no offset can ever reach its end.
+    // An offset is held to at most one second, so a second of line is all the pre-delay ever reads.
     for (auto& line : offsetLines)
     {
         line.prepare (spec);
         line.setGliding (true);
-        line.setMaximumDelay ((unsigned long) (int) (18.0 * fs));
+        line.setMaximumDelay ((unsigned long) fs + 1);
     }
 
     // The voices output their echoes only; the blend below adds the dry signal.
