@@ -2,6 +2,7 @@
 
 #include "core/LevelSnapshots.h"
 #include "dsp/DynamicsMath.h"
+#include "dsp/RateConverter.h"
 
 namespace
 {
@@ -43,6 +44,11 @@ void resetLimiter (TwoStageLimiter& limiter, double thresholdDb)
     limiter.update();
 }
 } // namespace
+
+TapeMachine::TapeMachine()
+{
+    attachRateConverters (std::make_unique<RateConverter>(), std::make_unique<RateConverter>());
+}
 
 void TapeMachine::attachRateConverters (std::unique_ptr<StageRateConverter> input, std::unique_ptr<StageRateConverter> output)
 {

@@ -31,7 +31,8 @@
 class TapeMachine
 {
 public:
-    TapeMachine() = default;
+    // Both drive stages get their own rate converter.
+    TapeMachine();
 
     // Stores the value and applies its side effect; indices outside 0 ... 64, and 29, 41 and 64,
     // do nothing.

@@ -394,14 +394,18 @@ TEST_F (TapeMachineTest, WithoutConvertersTheStagesRunAtTheHostRate)
 
     for (const float kind : { 0.0f, 1.0f, 2.0f })
     {
-        auto engine = preparedEngine();
-        makeNeutral (*engine);
-        engine->setParameter (engine::inputDrive, -6.0f);
-        engine->setParameter (engine::rateConversionOn, 1.0f);
-        engine->setParameter (engine::rateConversionKind, kind);
-        EXPECT_EQ (engine->getLatencySamples(), 0) << "kind " << kind;
+        // The engine comes with converters of its own: take them away.
+        TapeMachine engine;
+        engine.attachRateConverters (nullptr, nullptr);
+        engine.reset();
+        engine.prepare ({ 44100.0, 512, 2 });
+        makeNeutral (engine);
+        engine.setParameter (engine::inputDrive, -6.0f);
+        engine.setParameter (engine::rateConversionOn, 1.0f);
+        engine.setParameter (engine::rateConversionKind, kind);
+        EXPECT_EQ (engine.getLatencySamples(), 0) << "kind " << kind;
 
-        const auto output = render (*engine, input);
+        const auto output = render (engine, input);
         EXPECT_NEAR (rmsDb (output, 1, 4410) - rmsDb (input, 1, 4410), -6.0 + neutralGainDb, 1.0e-3) << "kind " << kind;
     }
 }
