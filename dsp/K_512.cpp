@@ -60,6 +60,7 @@ void K_512::prepare (const juce::dsp::ProcessSpec& newSpec)
         spec.sampleRate = previousRate;
 
     const auto fs = spec.sampleRate;
+    oversampling.prepare (spec);
 
     for (auto& voice : voices)
         voice.prepare (spec);

@@ -2,6 +2,7 @@
 
 #include "dsp/DryWetStage.h"
 #include "dsp/K_518.h"
+#include "dsp/OversamplingEngine.h"
 #include "dsp/MClipper.h"
 #include "dsp/RampedGain.h"
 #include "dsp/stk/BBDelay.h"
@@ -95,6 +96,6 @@ private:
     float storedLevel = 0.0f;
     std::unique_ptr<MClipper> clipper;
 
-    // Seam for this effect's own rate converter (OversamplingEngine). It is never enabled, so the
-    // wet path runs at the host rate until the converter is built and owned here.
+    // The effect's own rate converter. It is never enabled, so the wet path runs at the host rate.
+    OversamplingEngine oversampling;
 };
