@@ -36,7 +36,7 @@ public:
         q = 0.5;
     }
 
-    // Sizes the states for the spec's channels and clears them. The gain ramp carries on, so a
+    // Sizes the states for the ProcessSpec's channels and clears them. The gain ramp carries on, so a
     // later preparation does not restart a fade.
     void prepare (const juce::dsp::ProcessSpec& spec)
     {
