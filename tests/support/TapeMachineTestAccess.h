@@ -32,3 +32,15 @@ public:
 private:
     TapeMachine& engine;
 };
+
+// Every stage that colours or levels the processed path set to leave it unchanged, apart from the
+// colour stage's fixed compensation (neutralGainDb).
+inline void makeEngineNeutral (TapeMachine& engine)
+{
+    for (const auto& [index, value] : std::initializer_list<std::pair<int, float>> {
+             { engine::inputTrim, 0.0f }, { engine::outputTrim, 0.0f }, { engine::outputGain, 0.0f },
+             { engine::colourDrive, 0.0f }, { engine::harmonicDrive, 0.0f }, { engine::saturationCharacter, 0.0f },
+             { engine::compressorRatio, 1.0f }, { engine::limiterPosition, 4.0f }, { engine::wetLowOn, 0.0f },
+             { engine::wetHighOn, 0.0f }, { engine::keyLowOn, 0.0f }, { engine::keyHighOn, 0.0f } })
+        engine.setParameter (index, value);
+}

@@ -2,6 +2,7 @@
 #include "dsp/RateConverter.h"
 #include "dsp/TapeMachine.h"
 #include "support/AllocationCounter.h"
+#include "support/TapeMachineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -223,17 +224,6 @@ TEST (RateConverter, ChannelsAndSamplesBeyondThePreparationAreLeftAlone)
 //==================================================================================================
 namespace
 {
-// Every stage that colours or levels the processed path set to leave it unchanged, apart from the
-// colour stage's fixed compensation (0.1 dB at colour drive 0).
-void makeNeutral (TapeMachine& engine)
-{
-    for (const auto& [index, value] : std::initializer_list<std::pair<int, float>> {
-             { engine::inputTrim, 0.0f }, { engine::outputTrim, 0.0f }, { engine::outputGain, 0.0f },
-             { engine::colourDrive, 0.0f }, { engine::harmonicDrive, 0.0f }, { engine::saturationCharacter, 0.0f },
-             { engine::compressorRatio, 1.0f }, { engine::limiterPosition, 4.0f }, { engine::wetLowOn, 0.0f },
-             { engine::wetHighOn, 0.0f }, { engine::keyLowOn, 0.0f }, { engine::keyHighOn, 0.0f } })
-        engine.setParameter (index, value);
-}
 
 juce::AudioBuffer<double> render (TapeMachine& engine, int channels, int samples, double rate)
 {
@@ -266,7 +256,7 @@ TEST (TapeMachineConverters, DryPathWaitsForTheConvertedStages)
             TapeMachine engine;
             engine.reset();
             engine.prepare ({ c.rate, 512, 2 });
-            makeNeutral (engine);
+            makeEngineNeutral (engine);
             engine.setParameter (engine::dryShare, dryShare);
             engine.setParameter (engine::rateConversionOn, 1.0f);
             engine.setParameter (engine::rateConversionKind, c.kind);

@@ -33,17 +33,6 @@ std::unique_ptr<TapeMachine> preparedEngine (double rate = 44100.0, int channels
     return engine;
 }
 
-// Every stage that colours or levels the processed path set to leave it unchanged, apart from the
-// colour stage's fixed compensation (neutralGainDb).
-void makeNeutral (TapeMachine& engine)
-{
-    for (const auto& [index, value] : std::initializer_list<std::pair<int, float>> {
-             { engine::inputTrim, 0.0f }, { engine::outputTrim, 0.0f }, { engine::outputGain, 0.0f },
-             { engine::colourDrive, 0.0f }, { engine::harmonicDrive, 0.0f }, { engine::saturationCharacter, 0.0f },
-             { engine::compressorRatio, 1.0f }, { engine::limiterPosition, 4.0f }, { engine::wetLowOn, 0.0f },
-             { engine::wetHighOn, 0.0f }, { engine::keyLowOn, 0.0f }, { engine::keyHighOn, 0.0f } })
-        engine.setParameter (index, value);
-}
 
 juce::AudioBuffer<double> sine (int channels, int samples, double frequency, double amplitude, double rate = 44100.0)
 {
@@ -282,7 +271,7 @@ TEST_F (TapeMachineTest, StageGainsFollowTheirDecibels)
     for (size_t k = 0; k < cases.size(); ++k)
     {
         auto engine = preparedEngine();
-        makeNeutral (*engine);
+        makeEngineNeutral (*engine);
 
         for (const auto& s : cases[k].settings)
             engine->setParameter (s.index, s.value);
@@ -307,7 +296,7 @@ TEST_F (TapeMachineTest, PolarityValuesInvertTheirPath)
                            Case { 0, 1, -(gain + 1.0) / 2.0 }, Case { 1, 1, (gain - 1.0) / 2.0 } })
     {
         auto engine = preparedEngine();
-        makeNeutral (*engine);
+        makeEngineNeutral (*engine);
         engine->setParameter (engine::dryShare, 0.5f);
         engine->setParameter (engine::processedPolarity, c.processed);
         engine->setParameter (engine::outputPolarity, c.output);
@@ -336,7 +325,7 @@ TEST_F (TapeMachineTest, DryPathWaitsForTheWholeConversionLatency)
         attachHoldConverters (engine);
         engine.reset();
         engine.prepare ({ 44100.0, 512, 2 });
-        makeNeutral (engine);
+        makeEngineNeutral (engine);
         engine.setParameter (engine::dryShare, 1.0f);
         engine.setParameter (engine::rateConversionOn, 1.0f);
         engine.setParameter (engine::rateConversionKind, 1.0f);
@@ -369,7 +358,7 @@ TEST_F (TapeMachineTest, ConversionRunsBothStagesThroughTheChosenPath)
         const auto converters = attachHoldConverters (engine);
         engine.reset();
         engine.prepare ({ c.rate, 512, 2 });
-        makeNeutral (engine);
+        makeEngineNeutral (engine);
         engine.setParameter (engine::inputDrive, -6.0f);
         engine.setParameter (engine::outputDrive, -3.0f);
         engine.setParameter (engine::rateConversionOn, 1.0f);
@@ -399,7 +388,7 @@ TEST_F (TapeMachineTest, WithoutConvertersTheStagesRunAtTheHostRate)
         engine.attachRateConverters (nullptr, nullptr);
         engine.reset();
         engine.prepare ({ 44100.0, 512, 2 });
-        makeNeutral (engine);
+        makeEngineNeutral (engine);
         engine.setParameter (engine::inputDrive, -6.0f);
         engine.setParameter (engine::rateConversionOn, 1.0f);
         engine.setParameter (engine::rateConversionKind, kind);
@@ -418,7 +407,7 @@ TEST_F (TapeMachineTest, DeltaListenOutputsTheAlignedInputMinusTheProcessedResul
     for (const auto& c : { Case { 0.0f, 1.0 - std::pow (10.0, neutralGainDb / 20.0) }, Case { 1.0f, 0.0 } })
     {
         auto engine = preparedEngine();
-        makeNeutral (*engine);
+        makeEngineNeutral (*engine);
         engine->setParameter (engine::dryShare, c.dryShare);
         engine->setParameter (engine::deltaListen, 1.0f);
         const auto output = render (*engine, input);
@@ -440,7 +429,7 @@ TEST_F (TapeMachineTest, KeyListenOutputsTheTrimmedAndFilteredKey)
                            Case { 1000.0f, 1.0f, 100.0, -46.0, 0.2 }, Case { 1000.0f, 0.0f, 10000.0, -6.0, 0.2 } })
     {
         auto engine = preparedEngine();
-        makeNeutral (*engine);
+        makeEngineNeutral (*engine);
         engine->setParameter (engine::inputTrim, -6.0f);
         engine->setParameter (engine::keyHighPassFrequency, c.corner);
         engine->setParameter (engine::keyHighPassKind, c.kind);
@@ -468,7 +457,7 @@ TEST_F (TapeMachineTest, MidSideModesProcessOneComponentAndSoloIt)
                            Case { 2, 0, 1, g, 1, -g }, Case { 0, 1, g, g, g, -g } })
     {
         auto engine = preparedEngine();
-        makeNeutral (*engine);
+        makeEngineNeutral (*engine);
         engine->setParameter (engine::midSideMode, c.mode);
         engine->setParameter (engine::midSideSolo, c.solo);
         const auto output = render (*engine, input);
@@ -486,7 +475,7 @@ TEST_F (TapeMachineTest, MidSideModesProcessOneComponentAndSoloIt)
 TEST_F (TapeMachineTest, OneChannelSkipsTheStereoSteps)
 {
     auto engine = preparedEngine (44100.0, 1);
-    makeNeutral (*engine);
+    makeEngineNeutral (*engine);
     engine->setParameter (engine::midSideMode, 1.0f);
     engine->setParameter (engine::midSideSolo, 1.0f);
     engine->setParameter (engine::keyWidthOn, 1.0f);
@@ -509,7 +498,7 @@ TEST_F (TapeMachineTest, KeyWidthMovesTheKeyTowardsMono)
     for (const auto& c : { Case { 100.0f, 0.5 }, Case { 50.0f, 0.75 }, Case { 0.0f, 1.0 } })
     {
         auto engine = preparedEngine();
-        makeNeutral (*engine);
+        makeEngineNeutral (*engine);
         engine->setParameter (engine::keyHighPassFrequency, 0.0f);
         engine->setParameter (engine::keyWidthOn, 1.0f);
         engine->setParameter (engine::keyWidthAmount, c.amount);
@@ -534,7 +523,7 @@ TEST_F (TapeMachineTest, EngineDriveAddsTheExtraDistortionAttenuatedByItsDrive)
     for (const float drive : { 0.0f, 1.0f, 3.0f, 40.0f })
     {
         auto engine = preparedEngine (44100.0, 1);
-        makeNeutral (*engine);
+        makeEngineNeutral (*engine);
         engine->setParameter (engine::harmonicDrive, drive);
         const auto output = render (*engine, input);
 
@@ -585,7 +574,7 @@ TEST_F (TapeMachineTest, GainReductionDrivesSaturationOnlyAboveHalfCharacter)
     for (const auto& c : { Case { 0.5f, false }, Case { 1.0f, true } })
     {
         auto engine = preparedEngine (44100.0, 1);
-        makeNeutral (*engine);
+        makeEngineNeutral (*engine);
         engine->setParameter (engine::saturationCharacter, c.character);
         engine->setParameter (engine::compressorThreshold, -30.0f);
         engine->setParameter (engine::compressorRatio, 8.0f);
@@ -621,7 +610,7 @@ TEST_F (TapeMachineTest, ResonanceGroupsShapeTheirTargetByMode)
         const int on[] = { engine::wetLowOn, engine::wetHighOn, engine::keyLowOn, engine::keyHighOn };
 
         auto engine = preparedEngine();
-        makeNeutral (*engine);
+        makeEngineNeutral (*engine);
         engine->setParameter (amount[c.group], 0.5f);
         engine->setParameter (frequency[c.group], 1000.0f);
         engine->setParameter (mode[c.group], c.mode);
