@@ -34,7 +34,7 @@ private:
 };
 
 // Every stage that colours or levels the processed path set to leave it unchanged, apart from the
-// colour stage's fixed compensation (neutralGainDb).
+// colour stage's fixed compensation (0.1 dB at colour drive 0).
 inline void makeEngineNeutral (TapeMachine& engine)
 {
     for (const auto& [index, value] : std::initializer_list<std::pair<int, float>> {
