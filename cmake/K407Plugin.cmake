@@ -64,3 +64,6 @@ target_compile_definitions(K407VRXTape INTERFACE
     "$<TARGET_PROPERTY:K407VRXTape,COMPILE_DEFINITIONS>")
 
 set(K407_VST3_BUNDLE "$<TARGET_FILE_DIR:K407VRXTape_VST3>/../.." CACHE INTERNAL "")
+
+# The editor's generated images and typeface (tools/resourcegen).
+target_link_libraries(K407VRXTape PRIVATE k407_resources)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// Vector drawings shared by the generated images. Each one fills the given area of one frame.
+namespace artwork
+{
+namespace colours
+{
+const juce::Colour grey { 0xff8c8c8c };
+const juce::Colour gold { 0xffe0b030 };
+const juce::Colour red { 0xffe03424 };
+const juce::Colour green { 0xff3ccf4a };
+const juce::Colour amber { 0xffffa218 };
+const juce::Colour darkLamp { 0xff2e2e2e };
+const juce::Colour white { 0xfff2f2f2 };
+const juce::Colour dimViolet { 0xff4a2f66 };
+const juce::Colour brightViolet { 0xffb070ff };
+} // namespace colours
+
+void roundLamp (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour);
+void squareLamp (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
+void powerSymbol (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
+void polaritySymbol (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
+void menuSymbol (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
+void saveSymbol (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, bool withPlus);
+void sizeSymbol (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
+void chainLink (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
+// An arrow head pointing at the given angle (0 = up, clockwise in radians).
+void arrow (juce::Graphics& g, juce::Rectangle<float> area, float angle, juce::Colour colour);
+void doubleArrow (juce::Graphics& g, juce::Rectangle<float> area, float angle, juce::Colour colour);
+void caption (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& font, const juce::String& text, juce::Colour colour);
+} // namespace artwork

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <vector>
+
+// One image to generate: a vertical strip of frameCount equal frames, frame 0 at the top. Further
+// strips (film strips of knobs and levers) are added as further entries.
+struct GeneratedImage
+{
+    juce::String name;
+    int width = 0;
+    int height = 0;
+    int frameCount = 1;
+    // Draws one frame into its area of the strip.
+    std::function<void (juce::Graphics&, juce::Rectangle<float> frame, int frameIndex)> paintFrame;
+};
+
+std::vector<GeneratedImage> buttonImages (const juce::Font& font);
