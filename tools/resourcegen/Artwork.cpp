@@ -142,4 +142,67 @@ void caption (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& 
     g.setFont (font);
     g.drawText (text, area, juce::Justification::centred, false);
 }
+
+void knob (juce::Graphics& g, juce::Rectangle<float> area, float angle, juce::Colour pointer)
+{
+    const auto face = squareIn (area, 0.86f);
+    const auto radius = face.getWidth() * 0.5f;
+    const auto centre = face.getCentre();
+    g.setColour (juce::Colour (0xff101010));
+    g.fillEllipse (face);
+    g.setColour (juce::Colour (0xff3a3a3a));
+    g.fillEllipse (face.reduced (radius * 0.1f));
+    juce::Path needle;
+    needle.addRoundedRectangle (centre.x - radius * 0.06f, face.getY() + radius * 0.16f, radius * 0.12f, radius * 0.5f, radius * 0.06f);
+    fillRotated (g, needle, angle, centre, pointer);
+}
+
+void lever (juce::Graphics& g, juce::Rectangle<float> area, bool up)
+{
+    const auto base = squareIn (area, 0.5f);
+    g.setColour (juce::Colour (0xff202020));
+    g.fillEllipse (base);
+    const auto stem = juce::Rectangle<float> (area.getWidth() * 0.2f, area.getHeight() * 0.42f)
+                          .withCentre ({ area.getCentreX(), area.getCentreY() + area.getHeight() * (up ? -0.2f : 0.2f) });
+    g.setColour (colours::white);
+    g.fillRoundedRectangle (stem, stem.getWidth() * 0.5f);
+}
+
+void slideSwitch (juce::Graphics& g, juce::Rectangle<float> area, int position, int positionCount)
+{
+    const auto slot = area.reduced (area.getWidth() * 0.08f, area.getHeight() * 0.3f);
+    g.setColour (juce::Colour (0xff141414));
+    g.fillRoundedRectangle (slot, slot.getHeight() * 0.5f);
+    const auto handleWidth = slot.getWidth() / (float) positionCount;
+    const auto handle = juce::Rectangle<float> (slot.getX() + handleWidth * (float) position, area.getY() + area.getHeight() * 0.15f,
+                                                handleWidth, area.getHeight() * 0.7f);
+    g.setColour (colours::grey);
+    g.fillRoundedRectangle (handle.reduced (handleWidth * 0.1f, 0.0f), handleWidth * 0.15f);
+}
+
+void barDisplay (juce::Graphics& g, juce::Rectangle<float> area, float fraction, juce::Colour colour)
+{
+    const auto bar = area.reduced (area.getHeight() * 0.2f);
+    g.setColour (juce::Colour (0xff141414));
+    g.fillRect (bar);
+    g.setColour (colour);
+    g.fillRect (bar.withWidth (bar.getWidth() * fraction));
+}
+
+void zeroMarker (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto disc = squareIn (area, 0.5f);
+    g.setColour (colours::grey);
+    g.fillEllipse (disc);
+    g.setColour (juce::Colour (0xff1c1c1c));
+    g.drawLine (disc.getX(), disc.getCentreY(), disc.getRight(), disc.getCentreY(), disc.getHeight() * 0.16f);
+}
+
+void captionButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& font, const juce::String& text, juce::Colour colour)
+{
+    const auto face = area.reduced (area.getWidth() * 0.08f, area.getHeight() * 0.1f);
+    g.setColour (juce::Colour (0xff262626));
+    g.fillRoundedRectangle (face, face.getHeight() * 0.12f);
+    caption (g, face, font.withHeight (face.getHeight() * 0.4f), text, colour);
+}
 } // namespace artwork

@@ -30,4 +30,16 @@ void chainLink (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour col
 void arrow (juce::Graphics& g, juce::Rectangle<float> area, float angle, juce::Colour colour);
 void doubleArrow (juce::Graphics& g, juce::Rectangle<float> area, float angle, juce::Colour colour);
 void caption (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& font, const juce::String& text, juce::Colour colour);
+// A knob whose pointer stands at the given angle (0 = up, clockwise in radians).
+void knob (juce::Graphics& g, juce::Rectangle<float> area, float angle, juce::Colour pointer);
+// A toggle lever pointing up or down.
+void lever (juce::Graphics& g, juce::Rectangle<float> area, bool up);
+// A slide switch whose handle stands at position 0 (left) to positionCount - 1 (right).
+void slideSwitch (juce::Graphics& g, juce::Rectangle<float> area, int position, int positionCount);
+// A horizontal bar display filled to the given fraction.
+void barDisplay (juce::Graphics& g, juce::Rectangle<float> area, float fraction, juce::Colour colour);
+// A grey disc crossed by a stroke, laid over a knob that stands at zero.
+void zeroMarker (juce::Graphics& g, juce::Rectangle<float> area);
+// A push button face with its caption.
+void captionButton (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& font, const juce::String& text, juce::Colour colour);
 } // namespace artwork

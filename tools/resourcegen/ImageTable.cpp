@@ -37,6 +37,28 @@ GeneratedImage captions (int style, int width, int height, const juce::Font& fon
              { caption (g, frame, font.withHeight (frame.getHeight() * 0.5f), texts[index], colours[(size_t) index]); } };
 }
 
+juce::String sliderName (int style, const char* suffix = "")
+{
+    return "slider_style_" + juce::String (style) + suffix + ".png";
+}
+
+// A knob whose pointer sweeps from -135 to +135 degrees over the frames.
+GeneratedImage knobStrip (int style, int width, int height, int frameCount, juce::Colour pointer)
+{
+    return { sliderName (style), width, height, frameCount, [=] (juce::Graphics& g, juce::Rectangle<float> frame, int index)
+             {
+                 constexpr auto sweep = juce::MathConstants<float>::pi * 1.5f;
+                 knob (g, frame, -sweep * 0.5f + sweep * (float) index / (float) (frameCount - 1), pointer);
+             } };
+}
+
+// The unselected face over the selected face of one button of a two-button switch.
+GeneratedImage buttonPair (juce::String name, int width, int height, const juce::Font& font, juce::String text)
+{
+    return { std::move (name), width, height, 2, [=] (juce::Graphics& g, juce::Rectangle<float> frame, int index)
+             { captionButton (g, frame, font, text, index == 0 ? colours::grey : colours::gold); } };
+}
+
 GeneratedImage abLetters (const juce::Font& font)
 {
     return { styleName (19), 96, 76, 2, [=] (juce::Graphics& g, juce::Rectangle<float> frame, int index)
@@ -81,5 +103,36 @@ std::vector<GeneratedImage> buttonImages (const juce::Font& font)
         { styleName (47), 33, 52, 2, pointing (0.0f, pi) },
         captions (48, 50, 70, font, { "IN", "OUT" }, { colours::grey, colours::gold }),
         twoColour (51, 102, 204, colours::dimViolet, colours::brightViolet, squareLamp),
+    };
+}
+
+std::vector<GeneratedImage> sliderImages (const juce::Font& font)
+{
+    return {
+        knobStrip (1, 151, 22801, 151, colours::white),
+        knobStrip (2, 160, 24311, 151, colours::gold),
+        knobStrip (3, 160, 24311, 151, colours::white),
+        { sliderName (4), 134, 4590, 135, [] (juce::Graphics& g, juce::Rectangle<float> frame, int index)
+          { barDisplay (g, frame, (float) index / 134.0f, colours::gold); } },
+        knobStrip (9, 34, 4760, 140, colours::white),
+        { sliderName (9, "_zero"), 34, 34, 1, [] (juce::Graphics& g, juce::Rectangle<float> frame, int) { zeroMarker (g, frame); } },
+        knobStrip (10, 93, 11011, 121, colours::white),
+        knobStrip (11, 92, 10890, 121, colours::white),
+        lamps (sliderName (14), 200, 70, { colours::red, colours::green }),
+        lamps (sliderName (14, "_dark"), 200, 35, { colours::darkLamp }),
+        buttonPair (sliderName (18, "_first"), 118, 186, font, "TAPE"),
+        buttonPair (sliderName (18, "_second"), 118, 186, font, "THRU"),
+        buttonPair (sliderName (19, "_first"), 101, 202, font, "15"),
+        buttonPair (sliderName (19, "_second"), 102, 202, font, "30"),
+        // Captions follow the formula parameter's value texts: value 0 reads "456".
+        buttonPair (sliderName (20, "_first"), 101, 202, font, "456"),
+        buttonPair (sliderName (20, "_second"), 102, 202, font, "900"),
+        { sliderName (21), 29, 72, 2, [] (juce::Graphics& g, juce::Rectangle<float> frame, int index) { lever (g, frame, index == 0); } },
+        knobStrip (23, 91, 10890, 121, colours::white),
+        knobStrip (24, 90, 10890, 121, colours::white),
+        knobStrip (25, 89, 10890, 121, colours::white),
+        knobStrip (26, 91, 10890, 121, colours::white),
+        { sliderName (27), 28, 72, 2, [] (juce::Graphics& g, juce::Rectangle<float> frame, int index) { lever (g, frame, index == 0); } },
+        { sliderName (28), 58, 114, 3, [] (juce::Graphics& g, juce::Rectangle<float> frame, int index) { slideSwitch (g, frame, index, 3); } },
     };
 }

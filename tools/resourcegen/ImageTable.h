@@ -18,3 +18,5 @@ struct GeneratedImage
 };
 
 std::vector<GeneratedImage> buttonImages (const juce::Font& font);
+// Film strips, lamp rows and switch faces of the sliders.
+std::vector<GeneratedImage> sliderImages (const juce::Font& font);

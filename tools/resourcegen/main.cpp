@@ -50,7 +50,9 @@ int main (int argc, char* argv[])
     const juce::Font font (juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize()));
     const juce::File folder (argv[2]);
     folder.createDirectory();
-    const auto images = buttonImages (font);
+    auto images = buttonImages (font);
+    const auto sliders = sliderImages (font);
+    images.insert (images.end(), sliders.begin(), sliders.end());
 
     for (int i = 3; i < argc; ++i)
     {
