@@ -268,3 +268,23 @@ TEST (SliderLAFTest, WithoutALabelNoTextBoxExistsAndHoveringDoesNothing)
     runMessageLoop (100);
     EXPECT_FALSE (knob.look.isTimerRunning (0));
 }
+
+TEST (SliderLAFTest, ValueDisplayOpensItsHiddenLabelOnDoubleClickAndHidesItAfterEditing)
+{
+    LookedSlider mix (4, 3, 134, 34, 100.0, true);
+    auto* label = dynamic_cast<juce::Label*> (mix.slider.getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    EXPECT_FALSE (label->isVisible());
+    EXPECT_FALSE (mix.slider.isDoubleClickReturnEnabled());
+    EXPECT_TRUE (samePixels (mix.draw (100.0), frameOf ("4", 135, 134)));
+
+    mix.look.mouseDoubleClick (mouseEvent (mix.slider, { 60, 10 }, left));
+    EXPECT_TRUE (label->isVisible());
+    ASSERT_NE (label->getCurrentTextEditor(), nullptr);
+    label->hideEditor (true);
+    EXPECT_FALSE (label->isVisible());
+
+    LookedSlider unlabelled (4, 3, 134, 34, 100.0);
+    const juce::Image blank (juce::Image::ARGB, 134, 34, true);
+    EXPECT_TRUE (samePixels (unlabelled.draw (100.0), blank));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Makes one slider follow the other: mirrored (their sum stays constant) while linked or while Shift is
+// held, in parallel (their difference stays constant) while Shift and Alt are held. Each move is measured
+// from the values captured when the gesture or the modifier mode began. The component part is never
+// shown; it only listens to the sliders' mouse presses. It must be destroyed before its sliders.
+class SliderLinker : public juce::Component,
+                     public juce::Slider::Listener
+{
+public:
+    SliderLinker (juce::Slider& first, juce::Slider& second);
+    ~SliderLinker() override;
+
+    void setLinked (bool shouldBeLinked);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override {}
+    void sliderValueChanged (juce::Slider*) override;
+
+private:
+    void captureStarts();
+
+    juce::Slider& firstSlider;
+    juce::Slider& secondSlider;
+    bool linked = false;
+    const bool mirrorWhenLinked = true;
+    const bool secondDrivesFirst = true;
+    float firstStart = 0.0f, secondStart = 0.0f;
+    bool lastMirrored = false, lastParallel = false;
+    juce::NotificationType notification = juce::sendNotification;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderLinker)
+};
