@@ -1,5 +1,6 @@
 #include "gui/ButtonLAF.h"
 #include "gui/EmbeddedImages.h"
+#include "support/ImageComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +25,7 @@ juce::String stripName (int style, const char* suffix = "")
 
 juce::Image frameOf (int style, int frameCount, int index)
 {
-    const auto strip = LAFs::embeddedImage (stripName (style));
-    const auto height = strip.getHeight() / frameCount;
-    return strip.getClippedImage ({ 0, index * height, strip.getWidth(), height });
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
+    return stripFrame (LAFs::embeddedImage (stripName (style)), frameCount, index);
 }
 
 // The top image drawn over the bottom one, as the look layers the zero-gain lamp over the on frame.

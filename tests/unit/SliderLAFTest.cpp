@@ -1,5 +1,6 @@
 #include "gui/EmbeddedImages.h"
 #include "gui/SliderLAF.h"
+#include "support/ImageComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +28,7 @@ juce::Image image (const juce::String& name)
 
 juce::Image frameOf (const juce::String& name, int frameCount, int index)
 {
-    const auto strip = image (name);
-    const auto height = strip.getHeight() / frameCount;
-    return strip.getClippedImage ({ 0, index * height, strip.getWidth(), height });
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
+    return stripFrame (image (name), frameCount, index);
 }
 
 // The given images drawn one over the other, each into its own area of a canvas of the given size.
