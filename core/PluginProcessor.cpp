@@ -253,7 +253,7 @@ void PluginProcessor::loadStartUpPreset()
 
     juce::MemoryBlock block;
 
-    if (file == juce::File() || ! file.loadFileAsData (block) || block.isEmpty())
+    if (! readStateBlockBytes (file, block))
         return;
 
     setStateInformation (block.getData(), (int) block.getSize());

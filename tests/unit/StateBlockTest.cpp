@@ -1,5 +1,6 @@
 #include "core/ParameterIds.h"
 #include "support/ProcessorHarness.h"
+#include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,37 @@ TEST (StateBlock, RejectedBlocksChangeNothing)
         h.processor->setStateInformation (c.block.getData(), (int) c.block.getSize());
         EXPECT_EQ (stateOf (*h.processor), before) << c.name;
     }
+}
+
+TEST (StateBlock, BlocksNestedTooDeepAreRefusedAndChangeNothing)
+{
+    // The parser recurses once per level: 30000 levels would exhaust the stack of a host's thread.
+    auto nestedBlock = [] (int levels)
+    {
+        std::string text ("<K407><PARAM id=\"qv_k407_output_sldr\" value=\"-3\"/>");
+
+        for (int i = 1; i < levels; ++i)
+            text += "<EXTRA>";
+
+        for (int i = 1; i < levels; ++i)
+            text += "</EXTRA>";
+
+        const auto bytes = stateBlock (juce::String (text + "</K407>"));
+        return juce::MemoryBlock (bytes.data(), bytes.size());
+    };
+
+    ProcessorHarness h;
+    h.set (ids::outputGain, 7.0f);
+    const auto before = stateOf (*h.processor);
+
+    for (const int levels : { 17, 30000 })
+    {
+        load (*h.processor, nestedBlock (levels));
+        EXPECT_EQ (stateOf (*h.processor), before) << levels << " levels";
+    }
+
+    load (*h.processor, nestedBlock (16));
+    EXPECT_FLOAT_EQ (h.get (ids::outputGain), -3.0f);
 }
 
 TEST (StateBlock, NonFiniteValuesLeaveTheirParametersAsTheyWere)
