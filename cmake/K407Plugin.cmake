@@ -26,6 +26,8 @@ juce_add_plugin(K407VRXTape
     AAX_CATEGORY AAX_ePlugInCategory_Dynamics AAX_ePlugInCategory_Delay AAX_ePlugInCategory_Harmonic AAX_ePlugInCategory_Effect
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+include(cmake/JuceVst3ClientPatch.cmake)
+
 file(GLOB_RECURSE k407_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/core/*.cpp"
     "${PROJECT_SOURCE_DIR}/dsp/*.cpp"

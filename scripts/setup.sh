@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing. Safe to run again.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config juce-modules-source libgtest-dev libbenchmark-dev fonts-dejavu-core)
+packages=(build-essential cmake patch pkg-config juce-modules-source libgtest-dev libbenchmark-dev fonts-dejavu-core)
 
 missing=()
 for package in "${packages[@]}"; do

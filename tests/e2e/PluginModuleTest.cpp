@@ -109,6 +109,26 @@ TEST_F (StateBlockTest, LoadingASavedStateRestoresParameterValues)
     EXPECT_EQ (host->parameterText (input).toStdString(), "3.50");
 }
 
+TEST_F (StateBlockTest, ATrailerClaimingMoreDataThanTheBlockHoldsIsIgnored)
+{
+    // A short valid document, then the framework's private-data trailer with a size that would
+    // reach about 2 GB past the block: "VC2!", a text length of 0x7ffffff0, the text, a zero byte,
+    // the 64-bit size 2^64 - 0x7fff0000 and "JUCEPrivateData".
+    const std::string document { R"(<K407><PARAM id="qv_k407_output_sldr" value="-3"/></K407>)" };
+    juce::MemoryOutputStream block;
+    block.write ("VC2!", 4);
+    block.writeInt (0x7ffffff0);
+    block.write (document.data(), document.size());
+    block.writeByte (0);
+    block.writeInt64 ((juce::int64) (0ULL - 0x7fff0000ULL));
+    block.write ("JUCEPrivateData", 15);
+
+    host->setParameterText ("Output", "7");
+    host->loadState (block.getMemoryBlock());
+
+    EXPECT_EQ (host->parameterText ("Output").toStdString(), "7.00");
+}
+
 // One row of the parameter layout, in the order the plug-in declares its parameters.
 struct ParameterRow
 {
