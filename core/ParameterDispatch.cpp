@@ -140,7 +140,7 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float v
         case slotModulationOn:
         case slotDelayOn:
         case slotFlange:
-            updateLatency();
+            requestLatencyUpdate();
             break;
 
         case slotTapeIps:
@@ -343,8 +343,20 @@ bool PluginProcessor::isControlEnabled (const juce::String& parameterID) const
     return control < 0 || controlEnabled[(size_t) control].load() != 0;
 }
 
+void PluginProcessor::requestLatencyUpdate()
+{
+    // Reporting a latency takes the processor's listener lock and notifies the host, which the
+    // audio thread must not do; a change made there is reported by the request timer.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        updateLatency();
+    else
+        latencyUpdatePending.store (true);
+}
+
 void PluginProcessor::updateLatency()
 {
+    latencyUpdatePending.store (false);
+
     const auto latency = flangeValue.load() != 0.0f
                              ? 0
                              : (int) ((double) (modulationOnValue.load() * latencyMs / 1000.0f) * getSampleRate());

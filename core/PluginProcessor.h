@@ -92,6 +92,7 @@ public:
     float getMeterLevel (bool isOutput, int channel) const;
     float takePeakLevel (bool isOutput, int channel);
 
+    // Reports the latency that the switches call for. Message thread or preparation only.
     void updateLatency();
 
     // Sets one of the 81 model values of the tape model and the signal object it configures.
@@ -200,6 +201,7 @@ private:
     void requestPendingSwitches();
     void startSwitchTransition();
     void serviceRequests();
+    void requestLatencyUpdate();
     void writeHissDimEverywhere (float value);
 
     void buildPresetList();
@@ -257,7 +259,7 @@ private:
 
     ParameterHandOver handOver;
     // Work other threads ask of the message thread; timer `requestTimer` picks it up.
-    std::atomic<bool> hissDimWritePending { false }, switchTransitionRequested { false };
+    std::atomic<bool> hissDimWritePending { false }, switchTransitionRequested { false }, latencyUpdatePending { false };
 
     enum TimerId
     {

@@ -28,6 +28,7 @@ public:
     void widthStage (juce::AudioBuffer<double>& buffer) { p.processWidthStage (buffer); }
     void updateWidthGain() { p.updateWidthGain(); }
     int peakHistoryLength() const { return p.peakHistoryLength; }
+    void runRequestTimer() { p.timerCallback (PluginProcessor::requestTimer); }
 
 private:
     PluginProcessor& p;
