@@ -39,6 +39,7 @@ target_include_directories(K407VRXTape PUBLIC "${PROJECT_SOURCE_DIR}")
 target_compile_definitions(K407VRXTape
     PUBLIC
         JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_DISABLE_JUCE_VERSION_PRINTING=1
         JUCE_REPORT_APP_USAGE=0
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0

@@ -294,9 +294,9 @@ void PluginProcessor::applyParameterEffect (int slot)
 
 void PluginProcessor::applyLoFiCutoffs()
 {
-    const auto r = controlEnabled[controlLoFiRange].load() != 0 ? loFiRangeValue.load() : 0.0f;
-    loFiLowShelf.setCutoff (r >= 0.0f ? 96.0 + r * 90.4 : 95.0);
-    loFiHighShelf.setCutoff (r <= 0.0f ? 500.0 + (r + 10.0) * 450.0 : 5000.0);
+    const auto cutoffs = loFiCutoffsForRange (controlEnabled[controlLoFiRange].load() != 0 ? loFiRangeValue.load() : 0.0f);
+    loFiLowShelf.setCutoff (cutoffs.lowShelfHz);
+    loFiHighShelf.setCutoff (cutoffs.highShelfHz);
 }
 
 void PluginProcessor::applyPendingSwitches()
@@ -366,6 +366,12 @@ void PluginProcessor::updateLatency()
 }
 
 //==================================================================================================
+LoFiCutoffs loFiCutoffsForRange (float range)
+{
+    return { range >= 0.0f ? 96.0 + range * 90.4 : 95.0,
+             range <= 0.0f ? 500.0 + (range + 10.0) * 450.0 : 5000.0 };
+}
+
 float delayTimeForIps (int speed)
 {
     switch (speed)

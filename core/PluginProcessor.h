@@ -278,3 +278,12 @@ private:
 
 // Delay time in seconds of a "DLY Ips" speed (0, 1 or 2); 0 for any other value.
 float delayTimeForIps (int speed);
+
+// The lo-fi stage's shelf cut-offs for a "Lo-fi Range" value: positive values raise the low shelf,
+// negative ones lower the high shelf.
+struct LoFiCutoffs
+{
+    double lowShelfHz, highShelfHz;
+};
+
+LoFiCutoffs loFiCutoffsForRange (float range);
