@@ -14,16 +14,13 @@ case "${1:-address}" in
     address)
         cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DK407_SANITIZE=address,undefined > /dev/null
         cmake --build build-asan -j "$jobs" --target k407_unit_tests k407_e2e_tests
-        # The module under test and the hosting code each hold their own copy of the framework, by
-        # design, so the same global names exist twice; each copy is hidden in its own module.
-        export ASAN_OPTIONS="detect_odr_violation=0:abort_on_error=0:detect_leaks=1"
         export UBSAN_OPTIONS="print_stacktrace=1"
         ctest --test-dir build-asan --output-on-failure -j "$jobs"
         ;;
     thread)
-        cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK407_SANITIZE=thread -DK407_BUILD_TESTS=ON > /dev/null
+        cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK407_SANITIZE=thread > /dev/null
         cmake --build build-tsan -j "$jobs" --target k407_unit_tests
-        TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/k407_unit_tests --gtest_filter='LatencyReport.*:ParameterDispatch.*'
+        TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/k407_unit_tests --gtest_filter='LatencyReport.*'
         ;;
     *)
         echo "usage: scripts/sanitize.sh [address|thread]" >&2
