@@ -164,6 +164,7 @@ private:
     void startHostBlock (int numSamples);
     void processBlockDriver (juce::AudioBuffer<double>& buffer);
     void processChain (juce::AudioBuffer<double>& buffer);
+    void alignThruPath (juce::AudioBuffer<double>& buffer, bool tapeOn);
     void processBypassedBlock (juce::AudioBuffer<double>& buffer);
     template <typename Sample, typename Step>
     void forEachChunk (juce::AudioBuffer<Sample>& hostBuffer, Step&& step);
@@ -206,7 +207,7 @@ private:
 
     //==============================================================================================
     juce::AudioBuffer<double> dryBuffer, workBuffer, delayedDryBuffer, sideChainBuffer, bandSideChainBuffer,
-                              conversionBuffer;
+                              conversionBuffer, thruBuffer;
     double currentSampleRate = 44100.0;
     int currentBlockSize = 512;
     int currentNumChannels = 2;
@@ -224,6 +225,8 @@ private:
     WowFlutterUnit slowModulator, fastModulator;
     float latencyMs = 1.1f;
     std::unique_ptr<LatencyDelay> latencyDelay;
+    // Delays the THRU path by the reported latency; fed on every block so THRU never replays old audio.
+    std::unique_ptr<LatencyDelay> thruDelay;
     stk::DSPHost dspHost;
     std::unique_ptr<K_512> delayUnit, colourDelayUnit;
     std::unique_ptr<RampedGain> inputGainStage, outputGainStage, sideGainStage;
