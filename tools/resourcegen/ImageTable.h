@@ -20,3 +20,5 @@ struct GeneratedImage
 std::vector<GeneratedImage> buttonImages (const juce::Font& font);
 // Film strips, lamp rows and switch faces of the sliders.
 std::vector<GeneratedImage> sliderImages (const juce::Font& font);
+// The lower effects bar's background.
+std::vector<GeneratedImage> barImages (const juce::Font& font);

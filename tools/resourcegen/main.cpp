@@ -53,6 +53,8 @@ int main (int argc, char* argv[])
     auto images = buttonImages (font);
     const auto sliders = sliderImages (font);
     images.insert (images.end(), sliders.begin(), sliders.end());
+    const auto bar = barImages (font);
+    images.insert (images.end(), bar.begin(), bar.end());
 
     for (int i = 3; i < argc; ++i)
     {
