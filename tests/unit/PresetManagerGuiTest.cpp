@@ -400,3 +400,21 @@ TEST (ComboBoxLAFTest, LongListsOpenInColumns)
         EXPECT_EQ (options.getMinimumWidth(), 250);
     }
 }
+
+TEST (ComboBoxLAFTest, PopupItemsAreFramedAndTheHighlightedOneIsFilled)
+{
+    ComboBoxLAF look;
+    const auto highlight = look.findColour (juce::PopupMenu::highlightedBackgroundColourId);
+
+    for (const auto highlighted : { false, true })
+    {
+        juce::Image image (juce::Image::ARGB, 200, 30, true);
+        {
+            juce::Graphics g (image);
+            look.drawPopupMenuItem (g, { 0, 0, 200, 30 }, false, true, highlighted, false, false, "Default", {}, nullptr, nullptr);
+        }
+
+        EXPECT_EQ (image.getPixelAt (0, 15), juce::Colours::black);
+        EXPECT_EQ (image.getPixelAt (180, 15), highlighted ? highlight : look.fillColour);
+    }
+}

@@ -136,6 +136,12 @@ void paintBackground (juce::Graphics& g, const juce::Font& font)
     for (const auto x : { 894.0f, 1399.0f })
         knobWell (g, { x, 65.0f }, 40.0f);
 
+    // A machined plate under the mode lever, whose image stands in the middle of its box.
+    const auto leverPlate = juce::Rectangle<float> (30.0f, 44.0f).withCentre ({ 578.75f, 205.0f });
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff8e9196), leverPlate.getX(), leverPlate.getY(), juce::Colour (0xffe2e4e6),
+                                             leverPlate.getRight(), leverPlate.getBottom(), false));
+    g.fillRoundedRectangle (leverPlate, 8.0f);
+
     const auto captionFont = font.withHeight (20.0f).withExtraKerningFactor (0.06f);
     const auto captionAbove = [&] (float x, float width, const juce::String& text)
     { engrave (g, { x - 10.0f, 124.0f, width + 20.0f, 26.0f }, captionFont, text); };
