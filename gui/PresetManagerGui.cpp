@@ -160,12 +160,12 @@ void PresetManagerGui::refreshPresetList()
         stampPresetIndexInFiles (sortPresetFiles (moveDefaultPresetFirst (findPresetFiles (processor.presetsFolder, {})))));
 
     presetBox.clear (juce::dontSendNotification);
-    addPresetItems (list);
+    addPresetItem (list);
     presetPaths = list;
     selectLivePreset();
 }
 
-void PresetManagerGui::addPresetItems (const juce::StringArray& list)
+void PresetManagerGui::addPresetItem (const juce::StringArray& list)
 {
     for (int i = 0; i < list.size(); ++i)
     {

@@ -81,7 +81,7 @@ public:
     const float designHeight = 38.0f;
 
 private:
-    void addPresetItems (const juce::StringArray& list);
+    void addPresetItem (const juce::StringArray& list);
     void selectLivePreset();
     void armReselection();
     void save();

@@ -221,3 +221,18 @@ TEST_F (BarGUITest, PaintsAtBothWindowSizes)
         EXPECT_LT (image.getPixelAt (size.x / 80, size.y / 2).getBrightness(), 0.2f);
     }
 }
+
+TEST_F (BarGUITest, OnThruTheFlangePadOfASwitchedOffModulationKeepsItsNormalLook)
+{
+    const juce::Point<int> pad { 343, 201 };
+    setParameter (ids::modulationOn, 1.0f);
+    setParameter (ids::flange, 1.0f);
+    setTapeThru (true);
+    auto& panel = buildBar();
+    const auto unlit = pixelAt (pad.x, pad.y);
+
+    panel.modulationSwitch.setToggleState (false, juce::sendNotificationSync);
+    tick (BarGUI::lampTimer);
+
+    EXPECT_GT (pixelAt (pad.x, pad.y).getBrightness(), unlit.getBrightness() + 0.1f);
+}
