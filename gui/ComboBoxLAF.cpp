@@ -44,7 +44,7 @@ void ComboBoxLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
         font.setHeight (maxFontHeight);
 
     g.setFont (font);
-    const auto iconArea = r.removeFromLeft (juce::roundToInt (maxFontHeight) - 5).toFloat();
+    const auto iconArea = r.removeFromLeft (juce::jmax (0, juce::roundToInt (maxFontHeight) - 5)).toFloat();
 
     if (icon != nullptr)
     {
