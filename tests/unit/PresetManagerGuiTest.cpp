@@ -344,19 +344,38 @@ TEST_F (PresetManagerGuiTest, CancellingSaveAsChangesNothing)
     EXPECT_TRUE ((bool) extra (ids::redDotState));
 }
 
-TEST_F (PresetManagerGuiTest, APresetRemovedAfterTheListingIsNotLoaded)
+TEST_F (PresetManagerGuiTest, APresetThatWentMissingOrUnreadableIsNotLoaded)
 {
-    auto& presets = buildBar();
-    setInput (-9.0f);
-    preset ("A").deleteFile();
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> spoil;
+        juce::StringArray itemsAfter;
+    };
 
-    presets.presetBox.setSelectedId (2, juce::dontSendNotification);
-    presets.comboBoxChanged (&presets.presetBox);
+    const Case cases[] = {
+        { "removed", [] (const juce::File& file) { file.deleteFile(); }, { "Default", "b", "_c" } },
+        { "emptied", [] (const juce::File& file) { file.replaceWithText ({}); }, { "Default", "A", "b", "_c" } },
+        { "not a state", [] (const juce::File& file) { file.replaceWithText ("<K407"); }, { "Default", "A", "b", "_c" } },
+    };
 
-    EXPECT_FLOAT_EQ (input(), -9.0f);
-    EXPECT_EQ ((int) extra (ids::presetIndex), 0);
-    EXPECT_EQ (itemTexts(), juce::StringArray ({ "Default", "b", "_c" }));
-    EXPECT_EQ (presets.presetBox.getText(), "Default");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writePreset ("A", 3.0f);
+        auto& presets = buildBar();
+        setInput (-9.0f);
+        c.spoil (preset ("A"));
+
+        presets.presetBox.setSelectedId (2, juce::dontSendNotification);
+        presets.comboBoxChanged (&presets.presetBox);
+
+        EXPECT_FLOAT_EQ (input(), -9.0f);
+        EXPECT_EQ ((int) extra (ids::presetIndex), 0);
+        EXPECT_EQ (itemTexts(), c.itemsAfter);
+        EXPECT_EQ (presets.presetBox.getText(), "Default");
+        EXPECT_FALSE (presets.presetLoadedPending);
+    }
 }
 
 TEST_F (PresetManagerGuiTest, PaintsAtBothWindowSizes)
