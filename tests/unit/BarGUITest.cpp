@@ -15,6 +15,7 @@ protected:
     {
         bar = std::make_unique<BarGUI> (*processor);
         bar->setSize (width, height);
+        bar->setVisible (true);
         return *bar;
     }
 
@@ -52,8 +53,8 @@ protected:
     std::unique_ptr<BarGUI> bar;
 };
 
-// Centres of lamps in design units.
-const juce::Point<int> loFiLamp { 159, 65 }, delayRateTopLamp { 1369, 168 };
+// Centre of the delay rate's top lamp in design units.
+const juce::Point<int> delayRateTopLamp { 1369, 168 };
 } // namespace
 
 TEST_F (BarGUITest, SlidersFollowTheirParametersBothWays)
@@ -119,8 +120,10 @@ TEST_F (BarGUITest, ModeAreasSetSlowAndFastWhateverTheLeverShows)
     panel.buttonClicked (&panel.slowArea);
     EXPECT_EQ (parameter (ids::modulationMode), 1.0f);
 
-    // The upper area is the slow one.
+    // The upper area is the slow one; both lie over the lever's box and take its clicks there.
     EXPECT_LT (panel.slowArea.getY(), panel.fastArea.getY());
+    EXPECT_EQ (panel.getComponentAt (panel.slowArea.getBounds().getCentre()), &panel.slowArea);
+    EXPECT_EQ (panel.getComponentAt (panel.fastArea.getBounds().getCentre()), &panel.fastArea);
 }
 
 TEST_F (BarGUITest, NarrowedClickAreas)
@@ -134,6 +137,10 @@ TEST_F (BarGUITest, NarrowedClickAreas)
     EXPECT_FALSE (panel.delayRate.hitTest ((int) (rateWidth * 0.35f) + 1, 10));
     EXPECT_TRUE (panel.loFiSwitch.hitTest ((int) (switchWidth * 0.6f) - 1, 10));
     EXPECT_FALSE (panel.loFiSwitch.hitTest ((int) (switchWidth * 0.6f) + 1, 10));
+
+    // A click beside the narrowed areas reaches the bar itself.
+    EXPECT_EQ (panel.getComponentAt (panel.delayRate.getBounds().getCentre()), &panel);
+    EXPECT_EQ (panel.getComponentAt (panel.loFiSwitch.getBounds().getCentre().translated (switchWidth / 4, 0)), &panel);
 }
 
 TEST_F (BarGUITest, VeilDarkensOverEightTicksOnThruAndLightensBack)
@@ -172,18 +179,25 @@ TEST_F (BarGUITest, ABarBuiltOnThruStartsWithTheFullVeil)
     EXPECT_EQ (image.getPixelAt (30, 20), paintSnapshot (buildBar()).getPixelAt (30, 20));
 }
 
-TEST_F (BarGUITest, SectionLampsGoDarkWhileBypassedAndLightAgain)
+TEST_F (BarGUITest, SectionLampsGoDarkWhileBypassedOrOnThruAndLightAgain)
 {
-    buildBar();
-    EXPECT_FALSE (isDarkLamp (pixelAt (loFiLamp.x, loFiLamp.y)));
+    const juce::Point<int> sectionLamps[] = { { 159, 65 }, { 428, 65 }, { 1075, 65 } };
 
-    setParameter (ids::bypass, 1.0f);
-    tick (BarGUI::lampTimer);
-    EXPECT_TRUE (isDarkLamp (pixelAt (loFiLamp.x, loFiLamp.y)));
+    for (const auto* id : { &ids::bypass, &ids::tapeSwitch })
+    {
+        SCOPED_TRACE (*id);
+        buildBar();
 
-    setParameter (ids::bypass, 0.0f);
-    tick (BarGUI::lampTimer);
-    EXPECT_FALSE (isDarkLamp (pixelAt (loFiLamp.x, loFiLamp.y)));
+        // Only the lamp check runs here, so no veil covers the lamps.
+        for (const auto& [value, dark] : { std::pair<float, bool> { 1.0f, true }, { 0.0f, false } })
+        {
+            setParameter (*id, value);
+            tick (BarGUI::lampTimer);
+
+            for (const auto& lamp : sectionLamps)
+                EXPECT_EQ (isDarkLamp (pixelAt (lamp.x, lamp.y)), dark) << lamp.x;
+        }
+    }
 }
 
 TEST_F (BarGUITest, DelayRateLampsFollowTheDelaySwitchAndBypass)
