@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ParameterIds.h"
 #include "core/PluginProcessor.h"
 #include "gui/ButtonLAF.h"
 #include "gui/MSlider.h"
@@ -46,36 +47,38 @@ private:
     juce::Image background;
 
 public:
+    // The controls, each after its look, named after their parameters. The mode areas have no
+    // parameter: they set the lever.
     LAFs::ButtonLAF loFiSwitchLaf { 3, false, false };
-    MToggleButton loFiSwitch { "qv_k407_lofi_btn" };
+    MToggleButton loFiSwitch { ids::loFiOn };
     LAFs::SliderLAF loFiRangeLaf { 23, 0 };
-    MSlider loFiRange { "qv_k407_lofirange_sldr" };
+    MSlider loFiRange { ids::loFiRange };
     LAFs::ButtonLAF modulationSwitchLaf { 3, false, false };
-    MToggleButton modulationSwitch { "qv_k407_wfactv_btn" };
+    MToggleButton modulationSwitch { ids::modulationOn };
     LAFs::SliderLAF modeLeverLaf { 27, 0 };
-    MSlider modeLever { "qv_k407_modmode_sldr" };
+    MSlider modeLever { ids::modulationMode };
     LAFs::ButtonLAF fastAreaLaf { 0, false, false }, slowAreaLaf { 0, false, false };
     juce::ToggleButton fastArea, slowArea;
     LAFs::ButtonLAF flangeLaf { 51, false, false };
-    MToggleButton flange { "qv_k407_flange_btn" };
+    MToggleButton flange { ids::flange };
     LAFs::SliderLAF flutterLaf { 24, 0 };
-    MSlider flutter { "qv_k407_flutterperc_sldr" };
+    MSlider flutter { ids::flutter };
     LAFs::SliderLAF wowLaf { 24, 0 };
-    MSlider wow { "qv_k407_wowperc_sldr" };
+    MSlider wow { ids::wow };
     LAFs::ButtonLAF delaySwitchLaf { 3, false, false };
-    MToggleButton delaySwitch { "qv_k407_deciactv_btn" };
+    MToggleButton delaySwitch { ids::delayOn };
     LAFs::SliderLAF delayRateLaf { 14, 1 };
-    MSlider delayRate { "qv_k407_decirate_sldr" };
+    MSlider delayRate { ids::delayIps };
     LAFs::SliderLAF delayFeedbackLaf { 25, 0 };
-    MSlider delayFeedback { "qv_k407_decifb_sldr" };
+    MSlider delayFeedback { ids::delayFeedback };
     LAFs::SliderLAF delayOffsetLaf { 25, 0 };
-    MSlider delayOffset { "qv_k407_decioffset_sldr" };
+    MSlider delayOffset { ids::delayOffset };
     LAFs::SliderLAF delayBlendLaf { 26, 0 };
-    MSlider delayBlend { "qv_k407_deciblend_sldr" };
+    MSlider delayBlend { ids::delayBlend };
     LAFs::SliderLAF delayLowPassLaf { 9, 0 };
-    MSlider delayLowPass { "qv_k407_decilp_sldr" };
+    MSlider delayLowPass { ids::delayLowPass };
     LAFs::SliderLAF delayHighPassLaf { 9, 0 };
-    MSlider delayHighPass { "qv_k407_decihp_sldr" };
+    MSlider delayHighPass { ids::delayHighPass };
 
 private:
     struct SliderPlacement
