@@ -22,3 +22,5 @@ std::vector<GeneratedImage> buttonImages (const juce::Font& font);
 std::vector<GeneratedImage> sliderImages (const juce::Font& font);
 // The about box's logo.
 std::vector<GeneratedImage> aboutImages (const juce::Font& font);
+// The lower effects bar's background.
+std::vector<GeneratedImage> barImages (const juce::Font& font);

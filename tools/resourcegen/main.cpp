@@ -55,6 +55,8 @@ int main (int argc, char* argv[])
     images.insert (images.end(), sliders.begin(), sliders.end());
     const auto about = aboutImages (font);
     images.insert (images.end(), about.begin(), about.end());
+    const auto bar = barImages (font);
+    images.insert (images.end(), bar.begin(), bar.end());
 
     for (int i = 3; i < argc; ++i)
     {
