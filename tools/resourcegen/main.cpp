@@ -6,7 +6,7 @@ namespace
 {
 juce::Image render (const GeneratedImage& entry)
 {
-    juce::Image strip (juce::Image::ARGB, entry.width, entry.height, true);
+    juce::Image strip (entry.opaque ? juce::Image::RGB : juce::Image::ARGB, entry.width, entry.height, true);
     juce::Graphics g (strip);
     const auto frameHeight = entry.height / entry.frameCount;
 
@@ -53,6 +53,8 @@ int main (int argc, char* argv[])
     auto images = buttonImages (font);
     const auto sliders = sliderImages (font);
     images.insert (images.end(), sliders.begin(), sliders.end());
+    const auto deck = deckImages (font);
+    images.insert (images.end(), deck.begin(), deck.end());
 
     for (int i = 3; i < argc; ++i)
     {
