@@ -2,7 +2,11 @@
 
 #include "Artwork.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <unordered_map>
 
 // The tape deck: a table-top open-reel machine seen from the front and above, so its reels lie as
 // ellipses on the reel plate. Every picture is drawn in the deck's own 1568 x 660 units, so the
@@ -71,17 +75,19 @@ float grain (int row)
     return (hash - std::floor (hash)) * 2.0f - 1.0f;
 }
 
+// Rows take one of a few shades, a position along the gradient moved by the row's grain, so the
+// pictures cut from the plate keep to a small palette.
 void brushedMetal (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour top, juce::Colour bottom, float grainAmount)
 {
+    constexpr float shadeSteps = 24.0f;
     const auto clip = g.getClipBounds();
     const auto first = juce::jmax ((int) area.getY(), clip.getY());
     const auto last = juce::jmin ((int) std::ceil (area.getBottom()), clip.getBottom());
 
     for (int row = first; row < last; ++row)
     {
-        const auto shade = top.interpolatedWith (bottom, ((float) row - area.getY()) / area.getHeight());
-        const auto amount = grain (row) * grainAmount;
-        g.setColour (amount > 0.0f ? shade.brighter (amount) : shade.darker (-amount));
+        const auto position = ((float) row - area.getY()) / area.getHeight() + grain (row) * grainAmount;
+        g.setColour (top.interpolatedWith (bottom, std::round (position * shadeSteps) / shadeSteps));
         g.fillRect (area.getX(), (float) row, area.getWidth(), 1.0f);
     }
 }
@@ -114,7 +120,7 @@ void paintPlate (juce::Graphics& g, const juce::Font& font)
         juce::Path outline;
         outline.addRoundedRectangle (plateArea, 14.0f);
         g.reduceClipRegion (outline);
-        brushedMetal (g, plateArea, juce::Colour (0xffd4d6d8), juce::Colour (0xffb4b7bb), 0.035f);
+        brushedMetal (g, plateArea, juce::Colour (0xffd4d6d8), juce::Colour (0xffb4b7bb), 0.12f);
     }
     g.setColour (juce::Colours::white.withAlpha (0.35f));
     g.drawHorizontalLine ((int) plateArea.getY() + 1, plateArea.getX() + 14.0f, plateArea.getRight() - 14.0f);
@@ -260,7 +266,7 @@ void paintHeadBlock (juce::Graphics& g, bool withTape)
     const auto headPlate = juce::Rectangle<float> (674.0f, 350.0f, 221.0f, 34.0f);
     g.setColour (bevel);
     g.fillRoundedRectangle (headPlate, 6.0f);
-    brushedMetal (g, headPlate.reduced (2.0f), juce::Colour (0xffc4c6c9), juce::Colour (0xff9fa3a8), 0.03f);
+    brushedMetal (g, headPlate.reduced (2.0f), juce::Colour (0xffc4c6c9), juce::Colour (0xff9fa3a8), 0.12f);
 
     for (int i = 0; i < 3; ++i)
     {
@@ -438,16 +444,93 @@ void inDeckUnits (juce::Graphics& g, juce::Rectangle<float> frame, juce::Rectang
     g.addTransform (juce::AffineTransform::translation (frame.getX() - (float) area.getX(), frame.getY() - (float) area.getY()));
 }
 
+// Maps every colour of an opaque picture onto the nearest of its 256 most frequent ones, so that it
+// is stored with a byte per pixel. The flat colours and the plate's shades are always among them;
+// only the rarer in-between shades of anti-aliased edges move, and only slightly.
+void reduceToPalette (juce::Image& image)
+{
+    constexpr size_t paletteSize = 256;
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    std::unordered_map<juce::uint32, size_t> counts;
+
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            ++counts[pixels.getPixelColour (x, y).getARGB()];
+
+    if (counts.size() <= paletteSize)
+        return;
+
+    std::vector<std::pair<size_t, juce::uint32>> byCount;
+
+    for (const auto& [colour, count] : counts)
+        byCount.emplace_back (count, colour);
+
+    std::partial_sort (byCount.begin(), byCount.begin() + (std::ptrdiff_t) paletteSize, byCount.end(), std::greater<>());
+    std::unordered_map<juce::uint32, juce::Colour> nearest;
+
+    for (const auto& entry : counts)
+    {
+        const juce::Colour colour (entry.first);
+        auto best = std::numeric_limits<int>::max();
+
+        for (size_t i = 0; i < paletteSize; ++i)
+        {
+            const juce::Colour candidate (byCount[i].second);
+            const auto r = colour.getRed() - candidate.getRed(), g = colour.getGreen() - candidate.getGreen(),
+                       b = colour.getBlue() - candidate.getBlue();
+            const auto distance = r * r + g * g + b * b;
+
+            if (distance < best)
+            {
+                best = distance;
+                nearest[entry.first] = candidate;
+            }
+        }
+    }
+
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            pixels.setPixelColour (x, y, nearest[pixels.getPixelColour (x, y).getARGB()]);
+}
+
+juce::Image paintReelStrip (juce::Rectangle<int> area, juce::Point<float> centre, int frameCount, const Formula& formula,
+                            const juce::Font& font)
+{
+    juce::Image strip (juce::Image::RGB, area.getWidth(), area.getHeight() * frameCount, true);
+    juce::Graphics g (strip);
+
+    for (int i = 0; i < frameCount; ++i)
+    {
+        const juce::Rectangle<int> frame (0, i * area.getHeight(), area.getWidth(), area.getHeight());
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (frame);
+        inDeckUnits (g, frame.toFloat(), area);
+        paintPlate (g, font);
+        paintReel (g, centre, twoPi * (float) i / (float) frameCount, formula);
+    }
+
+    reduceToPalette (strip);
+    return strip;
+}
+
+// The frames carry the plate behind the reel, so they are opaque and need no alpha channel. The
+// palette is chosen over the whole strip, so the strip is painted at its first frame and kept
+// until its last.
 GeneratedImage reelStrip (juce::String name, juce::Rectangle<int> area, juce::Point<float> centre, int frameCount,
                           const Formula& formula, const juce::Font& font)
 {
-    // The frames carry the plate behind the reel, so they are opaque and need no alpha channel.
+    auto painted = std::make_shared<juce::Image>();
+
     return { std::move (name), area.getWidth(), area.getHeight() * frameCount, frameCount,
-             [=] (juce::Graphics& g, juce::Rectangle<float> frame, int index)
+             [=] (juce::Graphics& g, juce::Rectangle<float>, int index)
              {
-                 inDeckUnits (g, frame, area);
-                 paintPlate (g, font);
-                 paintReel (g, centre, twoPi * (float) index / (float) frameCount, formula);
+                 if (! painted->isValid())
+                     *painted = paintReelStrip (area, centre, frameCount, formula, font);
+
+                 g.drawImageAt (*painted, 0, 0);
+
+                 if (index == frameCount - 1)
+                     *painted = juce::Image();
              },
              true };
 }
