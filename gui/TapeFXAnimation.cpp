@@ -160,7 +160,9 @@ void TapeFXAnimation::transportStep()
         }
         else if (stopSpeed >= (double) reelSpeed)
         {
-            decelerating = false;
+            // A spin-up cut short by the stop ends here too: left running, it would carry the
+            // resting reels' speed up to the target, and the next start would jump to full speed.
+            decelerating = accelerating = false;
             stopTimer (leftReelTimer);
             stopTimer (rightReelTimer);
         }

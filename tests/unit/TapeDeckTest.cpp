@@ -228,6 +228,23 @@ TEST_F (TapeDeckTest, BypassSpinsThePlayingReelsDownAndReleasingItSpinsThemUpFro
     EXPECT_NEAR (animation().reelSpeed, 0.474f, 1.0e-5f);
 }
 
+TEST_F (TapeDeckTest, ReelsStoppedDuringASpinUpRestWhereTheSpinDownLeftThemAndSpinUpAgainFromThere)
+{
+    spinUp (1.0f, 2);
+    processor->isPlaying = false;
+    transportTicks (20);
+    ASSERT_TRUE (reelTimersStopped());
+
+    const auto resting = animation().reelSpeed;
+    EXPECT_LT (resting, 0.55f);
+    transportTicks (100);
+    EXPECT_EQ (animation().reelSpeed, resting);
+
+    processor->isPlaying = true;
+    transportTicks (1);
+    EXPECT_NEAR (animation().reelSpeed, resting + 0.042f, 1.0e-6f);
+}
+
 TEST_F (TapeDeckTest, ADeckBuiltWhilePlayingStartsItsReelsAtOnce)
 {
     setState (0.0f, 0.0f, 0.0f, true);
