@@ -1,11 +1,13 @@
+#include "core/PluginProcessor.h"
 #include "gui/EmbeddedImages.h"
+#include "gui/FXGUI.h"
 
 #include <K407Resources.h>
 #include <benchmark/benchmark.h>
 
 // What the tape deck's pictures cost: their embedded size, the memory they take once decoded and
-// the time to decode them. The reel strips dominate; the editor decodes each once per process
-// through the image cache.
+// the time to decode them (the reel strips dominate; the editor decodes each once per process
+// through the image cache), and what one reel tick costs to paint at both window widths.
 namespace
 {
 const char* const deckPictures[] = {
@@ -88,7 +90,29 @@ void loadAllDeckPictures (benchmark::State& state)
     state.counters["embedded_bytes"] = embeddedTotal;
     state.counters["decoded_bytes"] = decodedTotal;
 }
+
+// One left-reel tick repaints the left reel's area: the deck and lamps under it, the reels, the head
+// block and roller over it.
+void paintLeftReelTick (benchmark::State& state)
+{
+    const auto width = (int) state.range (0);
+    PluginProcessor processor;
+    processor.isPlaying = true;
+    FXGUI deck (processor);
+    deck.setSize (width, width * 660 / 1568);
+    juce::Image canvas (juce::Image::ARGB, deck.getWidth(), deck.getHeight(), true);
+    const auto area = juce::Rectangle<float> (97.0f, 110.0f, 604.0f, 342.0f) * ((float) width / 1568.0f);
+
+    for (auto _ : state)
+    {
+        deck.getAnimation().timerCallback (TapeFXAnimation::leftReelTimer);
+        juce::Graphics g (canvas);
+        g.reduceClipRegion (area.toNearestInt());
+        deck.paintEntireComponent (g, true);
+    }
+}
 } // namespace
 
+BENCHMARK (paintLeftReelTick)->Arg (784)->Arg (1568)->Unit (benchmark::kMicrosecond);
 BENCHMARK (decodeDeckPicture)->DenseRange (0, (int) std::size (deckPictures) - 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (loadAllDeckPictures)->Unit (benchmark::kMillisecond)->Iterations (3);
