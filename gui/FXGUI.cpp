@@ -138,7 +138,14 @@ bool FXGUI::isLampLit (int lamp) const
 void FXGUI::paint (juce::Graphics& g)
 {
     const auto width = getWidth();
-    drawPicture (g, deckImage, juce::Rectangle<int> (0, 0, width, 660 * width / 1568).toFloat());
+    {
+        juce::Graphics::ScopedSaveState state (g);
+
+        for (const auto& covered : animation.getCoveredArea())
+            g.excludeClipRegion (covered);
+
+        drawPicture (g, deckImage, juce::Rectangle<int> (0, 0, width, 660 * width / 1568).toFloat());
+    }
 
     const auto scale = DesignScale::forComponent (*this, deckDesignHeight);
 

@@ -217,6 +217,49 @@ void TapeFXAnimation::fadeStep()
     }
 }
 
+// Either set at full opacity hides the deck under it: the selected one, or during a fade the
+// outgoing one on top.
+bool TapeFXAnimation::coversWith (const std::array<juce::Array<juce::Image>, 2>& sets, int frame) const
+{
+    const auto formula = processor.formulaValue.load();
+
+    if (formula != 0.0f && formula != 1.0f)
+        return false;
+
+    const float alphas[] = { formulaAlphaA, formulaAlphaB };
+
+    for (size_t set = 0; set < sets.size(); ++set)
+    {
+        const auto picture = sets[set][frame];
+
+        if (alphas[set] >= 1.0f && picture.isValid() && ! picture.hasAlphaChannel())
+            return true;
+    }
+
+    return false;
+}
+
+juce::RectangleList<int> TapeFXAnimation::getCoveredArea() const
+{
+    // Pixels on the edges of a stretched picture are only partly covered, so only those wholly inside count.
+    const auto inside = [] (juce::Rectangle<float> area)
+    {
+        return juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
+                                                         (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()));
+    };
+
+    const auto scale = DesignScale::forComponent (*this, deckDesignHeight);
+    juce::RectangleList<int> covered;
+
+    if (coversWith (leftReels, (int) leftFrame))
+        covered.add (inside (scale.toPixels (leftReelDesign)));
+
+    if (coversWith (rightReels, (int) rightFrame))
+        covered.add (inside (scale.toPixels (rightReelDesign)));
+
+    return covered;
+}
+
 void TapeFXAnimation::paint (juce::Graphics& g)
 {
     const auto scale = DesignScale::forComponent (*this, deckDesignHeight);

@@ -33,6 +33,10 @@ public:
     // Cuts the head roller and the four reel strips into frames that share the strips' pixels.
     void loadFilmStrips();
 
+    // The whole pixels that the reels' opaque pictures cover as they stand, which the panel below
+    // need not paint.
+    juce::RectangleList<int> getCoveredArea() const;
+
     enum TimerIds
     {
         leftReelTimer = 0,
@@ -53,6 +57,7 @@ private:
     void fadeStep();
     bool fadeIn (float& alpha);
     bool fadeOut (float& alpha);
+    bool coversWith (const std::array<juce::Array<juce::Image>, 2>& sets, int frame) const;
     void paintReels (juce::Graphics&, const std::array<juce::Array<juce::Image>, 2>& sets, int frame, juce::Rectangle<float> area, float formula) const;
 
     PluginProcessor& processor;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -608,6 +609,33 @@ TEST_F (TapeDeckTest, ADeckBuiltAtRestShowsFrameZeroAndStartsNoReelTimer)
 
     const auto frame = stripFrame (LAFs::embeddedImage ("deck_reels_left_456.png"), 90, 0);
     EXPECT_TRUE (samePixels (leftReelPixels (paintSnapshot (*deck, "deck-at-rest")), frame.getClippedImage ({ 0, 0, 644 - 97, 342 })));
+}
+
+TEST_F (TapeDeckTest, TheReelsOpaquePicturesSpareThePanelPaintingTheDeckUnderThem)
+{
+    const auto covered = [this]
+    {
+        const auto area = animation().getCoveredArea();
+        return std::vector<juce::Rectangle<int>> (area.begin(), area.end());
+    };
+    const std::vector<juce::Rectangle<int>> bothReels { { 49, 55, 301, 171 }, { 434, 55, 302, 171 } };
+
+    setState (0.0f, 0.0f, 0.0f, false, 1.0f);
+    buildDeck (784, 330);
+    EXPECT_EQ (covered(), bothReels);
+
+    processor->formulaValue = 0.0f;
+    fadeTicks (7);
+    EXPECT_EQ (covered(), bothReels);
+}
+
+TEST_F (TapeDeckTest, AFormulaValueOfNeitherSetDrawsNoReelsOverTheDeck)
+{
+    setState (0.0f, 0.0f, 0.0f, false, 0.5f);
+    buildDeck();
+    EXPECT_TRUE (animation().getCoveredArea().isEmpty());
+    const auto deckImage = LAFs::embeddedImage ("deck.png");
+    EXPECT_TRUE (samePixels (leftReelPixels (paintSnapshot (*deck)), leftReelPixels (deckImage)));
 }
 
 TEST_F (TapeDeckTest, PlayingReelsVisiblyTurnBetweenTwoPictures)
