@@ -144,7 +144,7 @@ void FXGUI::paint (juce::Graphics& g)
         for (const auto& covered : animation.getCoveredArea())
             g.excludeClipRegion (covered);
 
-        drawPicture (g, deckImage, juce::Rectangle<int> (0, 0, width, 660 * width / 1568).toFloat());
+        TapeFXAnimation::drawPicture (g, deckImage, juce::Rectangle<int> (0, 0, width, 660 * width / 1568).toFloat());
     }
 
     const auto scale = DesignScale::forComponent (*this, deckDesignHeight);
@@ -154,7 +154,7 @@ void FXGUI::paint (juce::Graphics& g)
         lampAreas[(size_t) lamp] = scale.toPixels (lampPlaces[lamp].design);
 
         if (isLampLit (lamp))
-            drawPicture (g, lampImages[(size_t) lamp], lampAreas[(size_t) lamp]);
+            TapeFXAnimation::drawPicture (g, lampImages[(size_t) lamp], lampAreas[(size_t) lamp]);
     }
 }
 

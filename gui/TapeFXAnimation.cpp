@@ -4,6 +4,8 @@
 #include "gui/DesignScale.h"
 #include "gui/EmbeddedImages.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr float deckDesignHeight = 330.0f;
@@ -36,7 +38,7 @@ juce::Array<juce::Image> cutStrip (const juce::Image& strip, int frameCount)
 }
 } // namespace
 
-void drawPicture (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area)
+void TapeFXAnimation::drawPicture (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area)
 {
     if (picture.isValid())
         g.drawImage (picture, area, juce::RectanglePlacement::stretchToFit);

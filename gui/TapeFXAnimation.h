@@ -6,9 +6,6 @@
 
 class PluginProcessor;
 
-// Draws a picture stretched into an area; a missing picture draws nothing (its size is never divided by).
-void drawPicture (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area);
-
 // The moving parts over the tape deck: the two reels, whose spin follows the host transport, bypass
 // and the tape speed; the head block with its turning roller; a cross-fade between the reels of the
 // two tape formulas; and a cross-fade to the empty deck while the tape is switched out (THRU).
@@ -32,6 +29,10 @@ public:
 
     // Cuts the head roller and the four reel strips into frames that share the strips' pixels.
     void loadFilmStrips();
+
+    // Draws a picture stretched into an area; a missing picture draws nothing (its size is never
+    // divided by).
+    static void drawPicture (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area);
 
     // The whole pixels that the reels' opaque pictures cover as they stand, which the panel below
     // need not paint.
