@@ -179,7 +179,7 @@ void paintSpindle (juce::Graphics& g, juce::Point<float> centre)
     }
 }
 
-// The three windows of an NAB reel's upper flange, on the unit circle, the first centred on `angle`.
+// The three windows of an NAB reel's upper flange on the unit circle, the first one at twelve o'clock.
 juce::Path reelWindows()
 {
     juce::Path windows;
