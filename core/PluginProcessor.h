@@ -95,6 +95,10 @@ public:
     // Reports the latency that the switches call for. Message thread or preparation only.
     void updateLatency();
 
+    // Asks for the tape engine's 65 reset values to be loaded again; they take effect at the top of
+    // the next block. Any thread.
+    void requestEngineReset();
+
     // Sets one of the 81 model values of the tape model and the signal object it configures.
     // Audio thread (the level analysis and the chain).
     void setModelValue (int index, float value);
@@ -196,6 +200,7 @@ private:
     void applyParameterEffect (int slot);
     void applyPendingEffects();
     void applyPendingSwitches();
+    void applyEngineReset();
     void applyLoFiCutoffs();
     void switchStep();
     void requestPendingSwitches();
