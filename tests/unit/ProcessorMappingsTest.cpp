@@ -172,3 +172,40 @@ TEST (ProcessorMappings, EachParameterReachesItsStageWithTheRightNumber)
     for (const auto& m : mappings)
         EXPECT_NEAR (m.measure(), m.expected, m.tolerance) << m.name;
 }
+
+TEST (ProcessorMappings, DisabledDelayControlsSoundAsTheirNeutralValues)
+{
+    // Each instance's tape engine drifts at random, so two renders of one setting agree only to
+    // about -80 dB; a disabled control must sound as its neutral value does, and unlike its own value.
+    const auto input = makeNoise (2, 24000, 3);
+
+    auto render = [&input] (const juce::String& id, float value, bool enabled)
+    {
+        auto h = preparedWithoutFades();
+        h.set (ids::delayOn, 1.0f);
+        h.set (ids::delayIps, 2.0f); // echoes every 62.5 ms, so the feedback is heard within the render
+        h.set (id, value);
+        h.processor->setControlEnabled (id, enabled ? 1 : 0);
+        return h.render (input, 512);
+    };
+
+    auto differenceDb = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& reference)
+    {
+        auto difference = a;
+        difference.addFrom (0, 0, reference, 0, 0, reference.getNumSamples(), -1.0f);
+        return rmsDb (difference, 0, 4800, a.getNumSamples() - 4800) - rmsDb (reference, 0, 4800, a.getNumSamples() - 4800);
+    };
+
+    struct Case { juce::String id; float value, neutral; };
+    const Case cases[] = {
+        { ids::delayFeedback, 60.0f, 0.0f }, { ids::delayOffset, 5.0f, 0.0f }, { ids::delayBlend, 100.0f, 50.0f },
+        { ids::delayLowPass, 2000.0f, 21000.0f }, { ids::delayHighPass, 500.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto neutral = render (c.id, c.neutral, true);
+        EXPECT_LT (differenceDb (render (c.id, c.value, false), neutral), -70.0) << c.id << " disabled";
+        EXPECT_GT (differenceDb (render (c.id, c.value, true), neutral), -45.0) << c.id << " enabled";
+    }
+}
