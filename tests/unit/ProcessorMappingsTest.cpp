@@ -5,14 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
 
 // The processor's own mappings from parameter values to what its stages receive, each row with the
 // number a user hears or a stage is given: the formula and speed trims, the hiss level and colour
-// per formula and speed, the tape delay's times, the lo-fi cut-offs, wow and flutter, and where the
-// shelves sit.
+// per formula and speed, the tape delay's times and its disabled controls, the lo-fi cut-offs, wow
+// and flutter, the modulation mode, and where the shelves sit.
 namespace
 {
 constexpr double rate = 48000.0;
@@ -81,6 +82,32 @@ double inputMeterLiftDb (float shelfPosition)
     };
 
     return meter (1.0f) - meter (0.0f);
+}
+
+// With the flange on, the modulator mixes a 1.1 ms delay into the signal, which cancels 454.5 Hz.
+// At full Wow and Flutter the fast unit (wide flange ranges) swings that delay far enough to let the
+// tone through within 7.5 dB of its unflanged level for moments; the slow unit swings it by a tenth
+// at most, keeping the tone 22 dB down. Answers the loudest block of the tone with the flange on,
+// against the flange off, in dB.
+double flangedToneLiftDb (float modulationMode)
+{
+    auto loudestBlockDb = [modulationMode] (float flange)
+    {
+        auto h = preparedWithoutFades();
+        h.set (ids::modulationMode, modulationMode);
+        h.set (ids::wow, 100.0f);
+        h.set (ids::flutter, 100.0f);
+        h.set (ids::flange, flange);
+        const auto output = h.render (makeSine (2, 48000, 1.0 / 0.0022, rate, 0.1f), 512);
+        double loudest = -200.0;
+
+        for (int start = 24000; start + 512 <= output.getNumSamples(); start += 512)
+            loudest = std::max (loudest, rmsDb (output, 0, start, 512));
+
+        return loudest;
+    };
+
+    return loudestBlockDb (1.0f) - loudestBlockDb (0.0f);
 }
 
 struct Mapping
@@ -162,6 +189,10 @@ TEST (ProcessorMappings, EachParameterReachesItsStageWithTheRightNumber)
         { "Flutter 63", [&] { return afterSetting (ids::flutter, 63.0f, fastRate); }, 63.0, 1.0e-6 },
         { "Wow disabled", [&] { return withControlDisabled (ids::wow, 37.0f, fastDepth); }, 0.0, 0.0 },
         { "Flutter disabled", [&] { return withControlDisabled (ids::flutter, 63.0f, fastRate); }, 0.0, 0.0 },
+
+        // "Mod. Mode" Fast runs the fast unit, Slow the slow one.
+        { "Mod. Mode Fast", [] { return flangedToneLiftDb (0.0f); }, -7.5, 2.0 },
+        { "Mod. Mode Slow", [] { return flangedToneLiftDb (1.0f); }, -21.8, 2.0 },
 
         // "SHLF Pos SW" ON places the shelves before the input meter, OFF after the tape; LS Gain 10
         // is a +6 dB shelf at 65.4 Hz (Q 0.15), which lifts 40 Hz by 3.15 dB.
