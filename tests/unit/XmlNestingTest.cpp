@@ -62,3 +62,16 @@ TEST (XmlNesting, WhatItAcceptsTheFrameworkParsesWithTheSameNesting)
 
     EXPECT_EQ (depth, 16);
 }
+
+TEST (XmlNesting, AcceptsEverythingTheFrameworkWrites)
+{
+    juce::XmlElement root ("K407");
+    auto* extra = root.createNewChildElement ("EXTRA");
+    extra->setAttribute ("id", "qv_k407_presetname");
+    extra->setAttribute ("value", juce::String::fromUTF8 ("A&B <\"quoted\"> 'single'\ttab\nline \xc3\xa9\xe2\x82\xac\x01"));
+    extra->addTextElement ("text & <more> \r\n");
+    root.createNewChildElement ("PARAM")->setAttribute ("value", -1.0e-7);
+
+    for (const auto& format : { juce::XmlElement::TextFormat(), juce::XmlElement::TextFormat().singleLine().withoutHeader() })
+        EXPECT_TRUE (isPlainXmlNestedAtMost (root.toString (format), 16)) << root.toString (format);
+}
