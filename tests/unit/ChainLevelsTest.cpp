@@ -140,3 +140,28 @@ TEST (ChainLevels, LoFiStageIsFollowedByItsMakeUpGainAtEveryFormulaAndSpeed)
             EXPECT_NEAR (levelDb[1] - levelDb[0], loFiStageGainDb (hz) - 3.0, 0.005) << pair.name << ", " << hz << " Hz";
         }
 }
+
+TEST (ChainLevels, InputMetersReadTheBlockAsReceivedOrAfterTheInputGain)
+{
+    // The meters' IN/OUT option moves the input meters from the host's block to the block after the
+    // input gain: a +6 dB input gain shows on them only with the option on.
+    struct Case { float afterInputGain; float inputDb; double expectedDb; };
+    const auto toneDb = juce::Decibels::gainToDecibels (0.25);
+    const Case cases[] = { { 0.0f, 6.0f, toneDb }, { 1.0f, 6.0f, toneDb + 6.0 }, { 1.0f, -9.0f, toneDb - 9.0 } };
+    const auto savedOption = PluginProcessor::ioRawInState.load();
+
+    for (const auto& c : cases)
+    {
+        PluginProcessor::ioRawInState.store (c.afterInputGain);
+        ProcessorHarness h;
+        h.set (ids::inputGain, c.inputDb);
+        h.prepare (rate, blockSize);
+        auto block = makeSine (2, blockSize, 1000.0, rate, 0.25f);
+        h.process (block);
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (h.processor->getMeterLevel (false, ch), c.expectedDb, 0.01) << "option " << c.afterInputGain << ", " << c.inputDb << " dB";
+    }
+
+    PluginProcessor::ioRawInState.store (savedOption);
+}

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 // The processor's tables, checked at every entry through the code that uses them: where each band
 // field of the model lands in its band, the level thresholds of every formula and speed, and the
 // neutral value each of the thirteen disable-able controls falls back to.
@@ -49,10 +47,11 @@ TEST (ModelTables, EveryBandFieldReachesItsSlotOfItsBand)
 
     for (int b = 0; b < 5; ++b)
     {
-        // Values that tell every field apart: swapping any two changes how the band sounds.
-        const float fields[13] = { 1.0f, 400.0f + 900.0f * (float) b, 0.7f + 0.1f * (float) b, 4.0f - (float) b, 1.0f,
+        // Values that tell every field apart and differ from the band's first values, so that a field
+        // reaching another slot or another band changes how the band sounds; band 3 is soloed.
+        const float fields[13] = { 2.0f, 400.0f + 900.0f * (float) b, 0.7f + 0.1f * (float) b, 4.0f - 1.5f * (float) b, 1.0f,
                                    -32.0f + 2.0f * (float) b, 140.0f + 10.0f * (float) b, 2.0f + (float) b, 9.0f, 3.5f,
-                                   7000.0f + 500.0f * (float) b, 90.0f + 15.0f * (float) b, 0.0f };
+                                   7000.0f + 500.0f * (float) b, 90.0f + 15.0f * (float) b, b == 2 ? 1.0f : 0.0f };
         reference[(size_t) b].prepare ({ rate, (juce::uint32) blockSize, 2 });
 
         for (int j = 0; j < 13; ++j)
@@ -71,7 +70,9 @@ TEST (ModelTables, EveryBandFieldReachesItsSlotOfItsBand)
         {
             juce::AudioBuffer<double> a (viaModel.getArrayOfWritePointers(), 2, start, blockSize);
             juce::AudioBuffer<double> r (viaSlots.getArrayOfWritePointers(), 2, start, blockSize);
-            juce::AudioBuffer<double> sideA (a), sideR (r);
+            juce::AudioBuffer<double> sideA, sideR; // copies of their own: a copy of a view would share its samples
+            sideA.makeCopyOf (a);
+            sideR.makeCopyOf (r);
             p.bands[(size_t) b].process (a, sideA);
             reference[(size_t) b].process (r, sideR);
         }
@@ -273,4 +274,59 @@ TEST (ModelTables, EveryDisabledControlSoundsLikeItsNeutralSetting)
         disabled.processor->setControlEnabled (c.id, 1);
         EXPECT_GT (differenceDb (renderRepeatably (disabled, input), renderRepeatably (neutral, input)), -80.0) << c.id;
     }
+}
+
+namespace
+{
+// Per model value, the smallest and largest value any snapshot may hold, and the loudest snapshot
+// of "456" at 15 ips, the voicing the tape model was tuned with.
+const float lowest[snapshots::numModelValues] = {
+    1.0f, 24.12f, 0.24f, 1.78814e-7f, 0.0f, -27.2f, 18.3f, 10.7f, 0.8f, 1.2f, 120.0f, 10.0f, 0.0f,
+    0.0f, 43.84f, 0.6f, 1.78814e-7f, 0.0f, -31.6f, 12.0f, 182.3f, 0.9f, 2.3f, 121.27f, 10.0f, 0.0f,
+    1.0f, 143.67f, 1.0f, 1.78814e-7f, 0.0f, -22.9f, 42.7f, 21.9f, 0.9f, 1.6f, 454.62f, 60.46f, 0.0f,
+    1.0f, 2397.46f, 0.79f, -0.3f, 0.0f, -36.6f, 4.3f, 13.6f, 0.2f, 2.5f, 20000.0f, 20.0f, 0.0f,
+    1.0f, 9210.0f, 0.4f, -0.2f, 0.0f, -23.5f, 3.8f, 5.1f, 2.9f, 3.1f, 20000.0f, 10.0f, 0.0f,
+    6.0f, 1.0f, 1.0f, 1.0f, 3.0f, 0.35f, 1.0f, 21.7f, 37.0f, 1.0f, -7.1f, 3.0f, 3.0f, 0.19f, 0.0f, 0.0f,
+};
+
+const float highest[snapshots::numModelValues] = {
+    1.0f, 26.49f, 1.17f, 1.78814e-7f, 1.0f, -16.0f, 30.6f, 61.8f, 0.9f, 1.2f, 120.0f, 10.0f, 0.0f,
+    1.0f, 91.6f, 3.69f, 0.3f, 0.0f, -16.4f, 81.5f, 182.3f, 1.2f, 3.8f, 201.96f, 40.02f, 0.0f,
+    1.0f, 778.14f, 1.37f, 0.5f, 0.0f, -16.2f, 60.0f, 53.8f, 0.9f, 2.1f, 2162.0f, 98.97f, 0.0f,
+    1.0f, 2615.94f, 1.89f, 1.78814e-7f, 1.0f, -18.8f, 30.2f, 32.4f, 1.7f, 4.1f, 20000.0f, 927.24f, 0.0f,
+    1.0f, 11000.0f, 1.46f, 0.1f, 1.0f, -9.4f, 229.1f, 93.0f, 6.8f, 3.6f, 20000.0f, 15.3f, 0.0f,
+    16.0f, 9.0f, 1.0f, 1.0f, 4.0f, 30.45f, 1.0f, 36.6f, 89.0f, 1.0f, 0.0f, 4.1f, 25.5f, 2.84f, 1.0f, 1.0f,
+};
+
+const float loudest456At15[snapshots::numModelValues] = {
+    1.0f, 24.12f, 0.9f, 1.78814e-7f, 0.0f, -25.1f, 20.0f, 61.8f, 0.9f, 1.2f, 120.0f, 10.0f, 0.0f,
+    1.0f, 51.05f, 3.3f, 0.2f, 0.0f, -30.0f, 12.0f, 182.3f, 0.9f, 2.3f, 121.27f, 10.0f, 0.0f,
+    1.0f, 167.39f, 1.03f, 0.4f, 0.0f, -17.9f, 57.5f, 25.7f, 0.9f, 2.1f, 561.09f, 71.64f, 0.0f,
+    1.0f, 2615.94f, 0.79f, -0.3f, 1.0f, -19.6f, 4.3f, 26.5f, 0.6f, 4.1f, 20000.0f, 20.0f, 0.0f,
+    1.0f, 9911.5f, 0.52f, -0.2f, 1.0f, -13.6f, 48.2f, 24.1f, 4.0f, 3.1f, 20000.0f, 10.0f, 0.0f,
+    7.0f, 2.0f, 1.0f, 1.0f, 3.0f, 0.35f, 1.0f, 21.7f, 39.0f, 1.0f, 0.0f, 3.1f, 7.9f, 2.74f, 1.0f, 0.0f,
+};
+} // namespace
+
+TEST (ModelTables, LoudInputAtTheDefaultSwitchesAppliesTheTunedVoicingAndEverySnapshotKeepsItsBounds)
+{
+    ProcessorHarness h;
+    h.prepare (rate, blockSize).switchWithoutFades();
+    const auto dc = (float) juce::Decibels::decibelsToGain (-8.0) / pathGain (0, 0);
+
+    for (int i = 0; i < 40; ++i)
+        processDc (h, dc);
+
+    for (int i = 0; i < snapshots::numModelValues; ++i)
+        EXPECT_EQ (modelValue (*h.processor, i), loudest456At15[i]) << "index " << i;
+
+    for (int formula = 0; formula < 2; ++formula)
+        for (int speed = 0; speed < 2; ++speed)
+            for (int step = 0; step < snapshots::numSteps; ++step)
+                for (int i = 0; i < snapshots::numModelValues; ++i)
+                {
+                    const auto v = snapshots::levelSnapshot (formula, speed, step)[(size_t) i];
+                    EXPECT_TRUE (v >= lowest[i] && v <= highest[i])
+                        << "formula " << formula << ", speed " << speed << ", step " << step << ", index " << i << ": " << v;
+                }
 }
