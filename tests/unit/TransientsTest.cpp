@@ -339,3 +339,41 @@ TEST (Transients, WowAndFlutterReachTheSlowModulatorOneBlockAfterTheyChangeAtAny
     processLevel();
     EXPECT_EQ (slow.getDepthPercent(), 0.0f);
 }
+
+namespace
+{
+float meanRmsDb (const juce::AudioBuffer<double>& block)
+{
+    const auto mean = (block.getRMSLevel (0, 0, block.getNumSamples()) + block.getRMSLevel (1, 0, block.getNumSamples())) / 2.0;
+    return juce::Decibels::gainToDecibels ((float) mean, -100.0f);
+}
+} // namespace
+
+TEST (Transients, LimiterReductionRisesWithinTheBlockAndFallsOverTwoSeconds)
+{
+    ProcessorHarness h;
+    h.prepare (44100.0, 512);
+    ProcessorTestAccess access (*h.processor);
+    auto& p = *h.processor;
+    p.setModelValue (75, -12.0f);
+
+    juce::AudioBuffer<double> loud (2, 512);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            loud.setSample (ch, i, 0.9 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 44100.0));
+
+    auto limited = loud;
+    access.limiterStage (limited);
+    const auto reductionDb = meanRmsDb (loud) - meanRmsDb (limited);
+    ASSERT_GT (reductionDb, 3.0f);
+    EXPECT_NEAR (p.getLimiterReductionDb(), reductionDb, 1.0e-3f) << "the block's own reduction at once";
+
+    // Silence: the first block starts the fall, each further one takes 512 / 88200 of it.
+    for (int k = 1; k <= 6; ++k)
+    {
+        auto block = silence (512);
+        access.limiterStage (block);
+        EXPECT_NEAR (p.getLimiterReductionDb(), reductionDb * (1.0f - (float) (k - 1) * 512.0f / 88200.0f), 1.0e-3f) << "silent block " << k;
+    }
+}
