@@ -165,3 +165,31 @@ TEST (ChainLevels, InputMetersReadTheBlockAsReceivedOrAfterTheInputGain)
 
     PluginProcessor::ioRawInState.store (savedOption);
 }
+
+TEST (ChainLevels, MixBlendsTheBlockAsReceivedWithTheProcessedOne)
+{
+    // With the tape switched out the processed signal is the input times the input and output
+    // gains (+3 dB and -6 dB here); the dry share is the host's block before the input gain. The
+    // mix is linear: a share m of processed signal and 1 - m of dry.
+    const auto processedGain = std::pow (10.0, -3.0 / 20.0);
+    const int samples = (int) rate;
+    const auto input = makeSine (2, samples, 1000.0, rate, 0.25f);
+
+    for (const float mix : { 0.0f, 20.0f, 75.0f, 100.0f })
+    {
+        ProcessorHarness h;
+        h.set (ids::inputGain, 3.0f);
+        h.set (ids::outputGain, -6.0f);
+        h.set (ids::tapeSwitch, 1.0f);
+        h.prepare (rate, blockSize).switchWithoutFades();
+        h.processor->parameterChanged (ids::mix, mix);
+
+        const auto output = h.render (input, blockSize);
+        const auto share = mix / 100.0;
+        const auto expectedDb = juce::Decibels::gainToDecibels ((1.0 - share) + share * processedGain);
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (rmsDb (output, ch, samples / 2, samples / 2) - rmsDb (input, ch, samples / 2, samples / 2), expectedDb, 0.005)
+                << "mix " << mix << ", channel " << ch;
+    }
+}
