@@ -193,3 +193,53 @@ TEST (ChainLevels, MixBlendsTheBlockAsReceivedWithTheProcessedOne)
                 << "mix " << mix << ", channel " << ch;
     }
 }
+
+namespace
+{
+struct Transport : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setIsPlaying (playing);
+        return position;
+    }
+
+    bool playing = false;
+};
+} // namespace
+
+TEST (ChainLevels, HissDimLowersTheHissOnlyWhileTheTransportStands)
+{
+    // Dimmed, the hiss generator runs at its lowest setting: -50 dB instead of Hiss x 0.65 - 50 dB,
+    // so at Hiss 60 it drops by 39 dB.
+    struct Case { float hissDim; bool playing; bool heard; };
+    const Case cases[] = { { 0.0f, false, true }, { 1.0f, false, false }, { 1.0f, true, true }, { 0.0f, true, true } };
+    const int samples = (int) rate / 2;
+    const auto savedHissDim = PluginProcessor::hissDimState.load();
+    double undimmedDb = 0.0;
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h;
+        Transport transport;
+        transport.playing = c.playing;
+        h.processor->setPlayHead (&transport);
+        h.set (ids::hissDim, c.hissDim);
+        h.set (ids::hiss, 60.0f);
+        preparedAt (h, { 0.0f, 0.0f, "456 / 15 ips" });
+
+        juce::AudioBuffer<float> silence (2, samples);
+        silence.clear();
+        RandomSource::shared().seed (noiseSeed);
+        const auto levelDb = ::rmsDb (h.render (silence, blockSize), 0, samples / 2, samples / 2);
+        h.processor->setPlayHead (nullptr);
+
+        if (&c == cases)
+            undimmedDb = levelDb;
+
+        EXPECT_NEAR (levelDb, c.heard ? undimmedDb : undimmedDb - 39.0, 1.0e-3) << "Hiss Dim " << c.hissDim << ", playing " << c.playing;
+    }
+
+    PluginProcessor::hissDimState.store (savedHissDim);
+}
