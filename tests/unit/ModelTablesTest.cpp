@@ -330,3 +330,26 @@ TEST (ModelTables, LoudInputAtTheDefaultSwitchesAppliesTheTunedVoicingAndEverySn
                         << "formula " << formula << ", speed " << speed << ", step " << step << ", index " << i << ": " << v;
                 }
 }
+
+TEST (ModelTables, PreparedTapeEngineHoldsEveryResetValue)
+{
+    const float resetValues[65] = {
+        80.0f, 0.0f, 0.0f, 0.0f, 0.0f,         0.0f, 0.0f, 0.0f, 4.11f, 0.004042f,
+        0.081f, 6.0f, 0.04f, 0.0f, 1.0f,       0.023f, 60.0f, 0.0f, 18230.0f, 1.0f,
+        0.0f, 1.90735e-6f, 0.0f, 0.0f, 0.0f,   0.0f, 19.0f, 0.033f, 949.0f, 1.0f,
+        1.0f, 1.0f, 2.0f, 0.0f, 0.0f,          0.0035f, 3.2f, 0.0f, 0.0f, 0.0f,
+        1.0f, 0.0f, 0.0f, 1.0f, 1.0f,          0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+        0.0f, 25.0f, -6.9f, 5.6f, -1.9f,       1.9f, 0.0f, 0.0f, 0.0f, 1.0f,
+        0.0f, 97.0f, 1.0f, 0.0f, 1.0f,
+    };
+
+    ProcessorHarness h;
+    h.prepare (rate, blockSize);
+    TapeMachineTestAccess engine (h.processor->tapeEngine);
+
+    for (int i = 0; i < 65; ++i)
+    {
+        if (TapeEngineValues::isStored (i))
+            EXPECT_EQ (engine.value (i), resetValues[i]) << "engine value " << i;
+    }
+}
