@@ -48,8 +48,9 @@ TEST (ModelTables, EveryBandFieldReachesItsSlotOfItsBand)
     for (int b = 0; b < 5; ++b)
     {
         // Values that tell every field apart and differ from the band's first values, so that a field
-        // reaching another slot or another band changes how the band sounds; band 3 is soloed.
-        const float fields[13] = { 2.0f, 400.0f + 900.0f * (float) b, 0.7f + 0.1f * (float) b, 4.0f - 1.5f * (float) b, 1.0f,
+        // reaching another slot or another band changes how the band sounds; band 3 is soloed and
+        // band 5 switched off (its gain still follows its side chain).
+        const float fields[13] = { b == 4 ? 0.0f : 2.0f, 400.0f + 900.0f * (float) b, 0.7f + 0.1f * (float) b, 4.0f - 1.5f * (float) b, 1.0f,
                                    -32.0f + 2.0f * (float) b, 140.0f + 10.0f * (float) b, 2.0f + (float) b, 9.0f, 3.5f,
                                    7000.0f + 500.0f * (float) b, 90.0f + 15.0f * (float) b, b == 2 ? 1.0f : 0.0f };
         reference[(size_t) b].prepare ({ rate, (juce::uint32) blockSize, 2 });
