@@ -158,7 +158,7 @@ TEST (ModelTables, EveryThresholdOfEveryFormulaAndSpeedSetsItsZoneAndBlend)
             for (int i = 0; i < 2 * n; ++i)
                 processDc (h, dc);
 
-            h.switchWithoutFades();
+            h.switchWithoutFades(); // the switches as they stand apply again at the next block
             std::array<bool, 5> zonesSeen {};
 
             for (int k = 1; k <= n + 2; ++k)
