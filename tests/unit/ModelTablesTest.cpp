@@ -351,6 +351,8 @@ TEST (ModelTables, PreparedTapeEngineHoldsEveryResetValue)
     for (int i = 0; i < 65; ++i)
     {
         if (TapeEngineValues::isStored (i))
+        {
             EXPECT_EQ (engine.value (i), resetValues[i]) << "engine value " << i;
+        }
     }
 }
