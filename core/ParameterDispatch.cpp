@@ -290,12 +290,16 @@ void PluginProcessor::applyParameterEffect (int slot)
             break;
         }
 
+        // The level analysis re-sends the slow modulator's amounts only where its snapshots differ,
+        // so they are re-sent here too: otherwise Wow and Flutter would not be heard at most levels.
         case slotWow:
             fastModulator.setDepthPercent (wowEffective.load());
+            setModelValue (65, modelWowDepth.load());
             break;
 
         case slotFlutter:
             fastModulator.setRatePercent (flutterEffective.load());
+            setModelValue (66, modelFlutterDepth.load());
             break;
 
         case slotFlange:
