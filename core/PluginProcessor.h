@@ -168,7 +168,7 @@ private:
 
     void startHostBlock (int numSamples);
     void processBlockDriver (juce::AudioBuffer<double>& buffer);
-    void processChain (juce::AudioBuffer<double>& buffer);
+    void processChain (juce::AudioBuffer<double>& buffer, bool bypassed);
     void alignThruPath (juce::AudioBuffer<double>& buffer, bool tapeOn);
     void processBypassedBlock (juce::AudioBuffer<double>& buffer);
     template <typename Sample, typename Step>

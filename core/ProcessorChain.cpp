@@ -138,7 +138,7 @@ void PluginProcessor::processBlockDriver (juce::AudioBuffer<double>& buffer)
     if (ioRawInState.load() == 0.0f)
         measureInput (buffer);
 
-    processChain (buffer);
+    processChain (buffer, bypassed);
 
     updatePeakHistory (buffer, 0, outputLeft);
     updatePeakHistory (buffer, 1, outputRight);
@@ -167,7 +167,7 @@ void PluginProcessor::measureInput (const juce::AudioBuffer<double>& buffer)
     measureChannelLevel (buffer, 1, inputLevelRight);
 }
 
-void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
+void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypassed)
 {
     auto& w = workBuffer;
     w.makeCopyOf (buffer, true);
@@ -321,6 +321,11 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
     }
 
     outputGainStage->process (w);
+
+    // While a latency is reported the processed signal arrives that much later than the block as
+    // received, so the dry share is taken from the latency delay too (a mix below 100 % would comb).
+    if (isLatencyReported() && ! bypassed)
+        buffer.makeCopyOf (delayedDryBuffer, true);
 
     auto& wet = dryWetStage->storedBuffer;
     wet.makeCopyOf (w, true);
