@@ -5,6 +5,7 @@
 #include "core/ParameterLayout.h"
 #include "core/PresetFiles.h"
 #include "core/StateBlockFile.h"
+#include "gui/PluginEditor.h"
 
 PluginProcessor::Field PluginProcessor::hissDimState { 0.0f };
 PluginProcessor::Field PluginProcessor::ioRawInState { 1.0f };
@@ -99,7 +100,7 @@ void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PluginEditor (*this);
 }
 
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
@@ -131,6 +132,7 @@ float PluginProcessor::getLimiterReductionDb() const
 //==================================================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock (stateLock);
     const auto state = apvts.copyState();
     const std::unique_ptr<juce::XmlElement> xml (state.createXml());
     copyXmlToBinary (*xml, destData);
@@ -170,6 +172,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         }
     }
 
+    const juce::ScopedLock lock (stateLock);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
@@ -177,6 +180,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 juce::var PluginProcessor::getExtraValue (juce::String key, juce::String type) const
 {
     const juce::var invalid ("Invalid Tree!!");
+    const juce::ScopedLock lock (stateLock);
     const auto& state = apvts.state;
 
     if (! state.getChildWithName (type).isValid())
@@ -192,6 +196,7 @@ juce::var PluginProcessor::getExtraValue (juce::String key, juce::String type) c
 
 void PluginProcessor::setExtraValue (juce::var value, juce::String key, juce::String type)
 {
+    const juce::ScopedLock lock (stateLock);
     auto& state = apvts.state;
     bool matched = false;
 

@@ -20,3 +20,5 @@ struct GeneratedImage
 std::vector<GeneratedImage> buttonImages (const juce::Font& font);
 // Film strips, lamp rows and switch faces of the sliders.
 std::vector<GeneratedImage> sliderImages (const juce::Font& font);
+// The editor window's strips, the main panel's faceplate and the VU meters' needles and overlays.
+std::vector<GeneratedImage> editorImages (const juce::Font& font);

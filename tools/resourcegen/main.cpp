@@ -53,6 +53,8 @@ int main (int argc, char* argv[])
     auto images = buttonImages (font);
     const auto sliders = sliderImages (font);
     images.insert (images.end(), sliders.begin(), sliders.end());
+    const auto editor = editorImages (font);
+    images.insert (images.end(), editor.begin(), editor.end());
 
     for (int i = 3; i < argc; ++i)
     {
