@@ -1,0 +1,160 @@
+#include "gui/IOMeter.h"
+
+#include "core/ParameterIds.h"
+#include "core/PluginProcessor.h"
+#include "support/TemporaryDocumentsRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// One meter on a processor whose peaks the test sets.
+struct MeterFixture
+{
+    TemporaryDocumentsRoot root;
+    PluginProcessor processor;
+    float inputPeak = -60.0f, outputPeak = -60.0f;
+    IOMeter meter { processor, { [this] { return inputPeak; }, [] { return -60.0f; }, [this] { return outputPeak; }, [] { return -60.0f; } }, 0 };
+
+    MeterFixture() { meter.setSize (202, 101); }
+
+    void tick (int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            meter.timerCallback (IOMeter::refreshTimer);
+    }
+
+    void paint (int count = 1)
+    {
+        juce::Image picture (juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
+        juce::Graphics g (picture);
+
+        for (int i = 0; i < count; ++i)
+            meter.paint (g);
+    }
+};
+
+struct Counter : juce::Button::Listener
+{
+    void buttonClicked (juce::Button*) override { ++clicks; }
+    int clicks = 0;
+};
+} // namespace
+
+TEST (IOMeterTest, ReadingsAreHeldWithinTheScaleAndDriveTheNeedleFrame)
+{
+    struct Case
+    {
+        float peak, held;
+        int frame;
+    };
+    const Case cases[] = { { 20.0f, 12.0f, 139 }, { -70.0f, -60.0f, 0 }, { -3.0f, 0.0f, 139 }, { -33.0f, -30.0f, 16 }, { -13.0f, -10.0f, 79 } };
+
+    for (const auto& c : cases)
+    {
+        MeterFixture f;
+        f.inputPeak = c.peak;
+        f.outputPeak = c.peak;
+        f.tick();
+        EXPECT_FLOAT_EQ (f.meter.getInValue(), c.held) << c.peak;
+        EXPECT_FLOAT_EQ (f.meter.getInHold(), c.held < -60.0f ? -60.0f : c.held) << c.peak;
+        f.paint (200);
+        EXPECT_EQ (f.meter.getLastInFrame(), c.frame) << c.peak;
+        EXPECT_EQ (f.meter.getLastOutFrame(), c.frame) << c.peak;
+    }
+}
+
+TEST (IOMeterTest, NeedlesMoveOneBallisticStepPerPaint)
+{
+    MeterFixture f;
+    f.inputPeak = -3.0f;
+    f.tick (10);
+    f.paint();
+    const auto first = f.meter.getLastInFrame();
+    EXPECT_GT (first, 0);
+    EXPECT_LT (first, 139);
+
+    f.tick (10);
+    f.paint();
+    const auto second = f.meter.getLastInFrame();
+    EXPECT_GT (second, first);
+    f.paint (100);
+    EXPECT_EQ (f.meter.getLastInFrame(), 139);
+}
+
+TEST (IOMeterTest, AHeldPeakStaysForTheHoldTimeThenFallsLinearlyInElevenTicks)
+{
+    MeterFixture f;
+    f.inputPeak = -13.0f;
+    f.outputPeak = -13.0f;
+    f.tick();
+    EXPECT_TRUE (f.meter.isTimerRunning (IOMeter::inHoldTimer));
+    EXPECT_EQ (f.meter.getTimerInterval (IOMeter::inHoldTimer), 1000);
+    EXPECT_EQ (f.meter.getTimerInterval (IOMeter::outHoldTimer), 800);
+
+    f.inputPeak = -23.0f;
+    f.outputPeak = -23.0f;
+    f.tick (5);
+    EXPECT_FLOAT_EQ (f.meter.getInHold(), -10.0f);
+
+    f.meter.timerCallback (IOMeter::inHoldTimer);
+    f.tick (10);
+    EXPECT_GT (f.meter.getInHold(), -20.0f);
+    EXPECT_FLOAT_EQ (f.meter.getOutHold(), -10.0f);
+    f.tick();
+    EXPECT_FLOAT_EQ (f.meter.getInHold(), -20.0f);
+
+    f.meter.timerCallback (IOMeter::outHoldTimer);
+    f.tick (11);
+    EXPECT_FLOAT_EQ (f.meter.getOutHold(), -20.0f);
+}
+
+TEST (IOMeterTest, AReadingEqualToTheHoldRestartsTheHoldTime)
+{
+    MeterFixture f;
+    f.inputPeak = -13.0f;
+    f.tick();
+    f.meter.timerCallback (IOMeter::inHoldTimer);
+    f.tick();
+    f.inputPeak = -23.0f;
+    f.tick (3);
+    EXPECT_FLOAT_EQ (f.meter.getInHold(), -10.0f);
+}
+
+TEST (IOMeterTest, TheInOutToggleStartsOffAndIsSharedStoredAndGlobal)
+{
+    MeterFixture f;
+    PluginProcessor::ioRawInState = 1.0f;
+    IOMeter other (f.processor, {}, 1);
+    EXPECT_FALSE (other.getToggle().getToggleState());
+    EXPECT_EQ (PluginProcessor::ioRawInState.load(), 0.0f);
+
+    f.meter.setOtherToggle (&other.getToggle());
+    other.setOtherToggle (&f.meter.getToggle());
+    Counter otherClicks;
+    other.getToggle().addListener (&otherClicks);
+
+    f.meter.getToggle().setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (other.getToggle().getToggleState());
+    EXPECT_EQ (otherClicks.clicks, 0);
+    EXPECT_EQ (PluginProcessor::ioRawInState.load(), 1.0f);
+    EXPECT_EQ ((int) f.processor.getExtraValue (ids::ioRawIn, ids::extraType), 2);
+    EXPECT_EQ ((int) f.processor.getGlobalSetting (ids::ioRawIn, ids::extraType), 2);
+    EXPECT_TRUE (f.processor.hostNotifyPending);
+    other.getToggle().removeListener (&otherClicks);
+
+    IOMeter later (f.processor, {}, 0);
+    EXPECT_TRUE (later.getToggle().getToggleState());
+    PluginProcessor::ioRawInState = 1.0f;
+}
+
+TEST (IOMeterTest, ValuesThatAreNotFiniteReadAsTheBottomOfTheScale)
+{
+    MeterFixture f;
+    f.inputPeak = std::numeric_limits<float>::quiet_NaN();
+    f.outputPeak = std::numeric_limits<float>::infinity();
+    f.tick();
+    f.paint (50);
+    EXPECT_EQ (f.meter.getInValue(), -60.0f);
+    EXPECT_EQ (f.meter.getLastInFrame(), 0);
+}
