@@ -2,6 +2,10 @@
 
 #include "core/ParameterIds.h"
 #include "gui/DesignScale.h"
+#include "gui/EmbeddedImages.h"
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -249,4 +253,49 @@ TEST (EditorWindowTest, WithOneInputChannelTheWidenerIsHidden)
     f.openEditor();
     EXPECT_FALSE (f.editor->widener.isVisible());
     EXPECT_TRUE (f.editor->bypassButton.isVisible());
+}
+
+TEST (EditorWindowTest, EditorWritesOfStoredValuesNeverTearAStateTheHostSavesMeanwhile)
+{
+    EditorFixture f;
+    std::atomic<bool> done { false };
+    std::atomic<int> badBlocks { 0 }, blocks { 0 };
+
+    std::thread host ([&]
+    {
+        while (! done.load() || blocks.load() == 0)
+        {
+            juce::MemoryBlock block;
+            f.processor.getStateInformation (block);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+            if (xml == nullptr || ! xml->hasTagName ("K407"))
+                ++badBlocks;
+
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 400; ++i)
+    {
+        f.editor->setSize (784 + i % 50, 630 + i % 40);
+        f.editor->saveWindowSize();
+        f.processor.setExtraValue (i, "qv_k407_test_" + juce::String (i % 30), ids::extraType);
+    }
+
+    done = true;
+    host.join();
+    EXPECT_EQ (badBlocks.load(), 0);
+    EXPECT_GT (blocks.load(), 0);
+}
+
+TEST (EditorWindowTest, EditorsOfSeveralInstancesShareTheDecodedImages)
+{
+    EditorFixture first, second;
+    const auto a = LAFs::embeddedImage ("main_background.png");
+    const auto b = LAFs::embeddedImage ("main_background.png");
+    ASSERT_TRUE (a.isValid());
+    EXPECT_EQ (a.getPixelData(), b.getPixelData());
+    EXPECT_EQ (a.getWidth(), 1568);
+    EXPECT_EQ (a.getHeight(), 510);
 }

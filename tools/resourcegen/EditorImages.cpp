@@ -140,7 +140,7 @@ void meterFace (juce::Graphics& g, juce::Rectangle<float> meter, const juce::Fon
     const Mark marks[] = { { -40.0f, "" }, { -30.0f, "30" }, { -20.0f, "20" }, { -15.0f, "" }, { -10.0f, "10" }, { -8.0f, "" },
                            { -6.0f, "6" },  { -5.0f, "" },    { -4.0f, "" },    { -3.0f, "3" }, { -2.0f, "" },   { -1.0f, "" },
                            { 0.0f, "0" } };
-    g.setFont (font.withHeight (15.0f));
+    g.setFont (font.withHeight (19.0f));
 
     for (const auto& mark : marks)
     {
@@ -151,7 +151,7 @@ void meterFace (juce::Graphics& g, juce::Rectangle<float> meter, const juce::Fon
         g.drawLine ({ point (angle, 133.0f), point (angle, major ? 150.0f : 144.0f) }, major ? 2.0f : 1.3f);
 
         if (major)
-            g.drawText (mark.label, juce::Rectangle<float> (34.0f, 18.0f).withCentre (point (angle, 161.0f)), juce::Justification::centred,
+            g.drawText (mark.label, juce::Rectangle<float> (40.0f, 22.0f).withCentre (point (angle, 162.0f)), juce::Justification::centred,
                         false);
     }
 
@@ -188,22 +188,23 @@ void mainBackground (juce::Graphics& g, const juce::Font& font)
     meterFace (g, leftMeter(), font, true);
     meterFace (g, rightMeter(), font, true);
 
-    const auto label = font.withHeight (17.0f);
-    const auto small = font.withHeight (14.0f);
-    engrave (g, { 40.0f, 30.0f, 340.0f, 22.0f }, label, "SHELVES");
-    engrave (g, { 40.0f, 54.0f, 140.0f, 20.0f }, small, "LOW");
-    engrave (g, { 255.0f, 54.0f, 140.0f, 20.0f }, small, "HIGH");
-    engrave (g, { 178.0f, 108.0f, 87.0f, 20.0f }, small, "PRE");
-    engrave (g, { 178.0f, 238.0f, 87.0f, 20.0f }, small, "POST");
-    engrave (g, { 40.0f, 246.0f, 140.0f, 20.0f }, small, "BIAS LO");
-    engrave (g, { 255.0f, 246.0f, 140.0f, 20.0f }, small, "BIAS HI");
-    engrave (g, { 481.0f, 262.0f, 160.0f, 22.0f }, label, "INPUT");
-    engrave (g, { 939.0f, 262.0f, 160.0f, 22.0f }, label, "OUTPUT");
-    engrave (g, { 734.0f, 262.0f, 118.0f, 18.0f }, small, "TAPE");
-    engrave (g, { 832.0f, 473.0f, 60.0f, 20.0f }, small, "LINK");
-    engrave (g, { 1266.0f, 112.0f, 205.0f, 22.0f }, label, "FORMULA");
-    engrave (g, { 1266.0f, 293.0f, 205.0f, 22.0f }, label, "SPEED IPS");
-    engrave (g, { 1130.0f, 470.0f, 80.0f, 20.0f }, small, "HISS");
+    // Sized to stay legible at half size, in the 784-pixel window.
+    const auto label = font.withHeight (25.0f).withExtraKerningFactor (0.06f);
+    const auto small = font.withHeight (21.0f).withExtraKerningFactor (0.04f);
+    engrave (g, { 40.0f, 22.0f, 340.0f, 28.0f }, label, "SHELVES");
+    engrave (g, { 60.0f, 54.0f, 120.0f, 26.0f }, small, "LOW");
+    engrave (g, { 255.0f, 54.0f, 120.0f, 26.0f }, small, "HIGH");
+    engrave (g, { 176.0f, 104.0f, 91.0f, 26.0f }, small, "PRE");
+    engrave (g, { 176.0f, 236.0f, 91.0f, 26.0f }, small, "POST");
+    engrave (g, { 40.0f, 240.0f, 160.0f, 26.0f }, small, "BIAS LO");
+    engrave (g, { 235.0f, 240.0f, 160.0f, 26.0f }, small, "BIAS HI");
+    engrave (g, { 461.0f, 258.0f, 200.0f, 28.0f }, label, "INPUT");
+    engrave (g, { 919.0f, 258.0f, 200.0f, 28.0f }, label, "OUTPUT");
+    engrave (g, { 724.0f, 258.0f, 138.0f, 24.0f }, small, "TAPE");
+    engrave (g, { 830.0f, 470.0f, 80.0f, 26.0f }, small, "LINK");
+    engrave (g, { 1246.0f, 104.0f, 245.0f, 30.0f }, label, "FORMULA");
+    engrave (g, { 1246.0f, 285.0f, 245.0f, 30.0f }, label, "SPEED IPS");
+    engrave (g, { 1120.0f, 466.0f, 90.0f, 26.0f }, small, "HISS");
 
     g.setColour (juce::Colours::black.withAlpha (0.25f));
 
@@ -256,8 +257,8 @@ void header (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& f
     g.fillRect (area.getX(), area.getBottom() - 2.0f, area.getWidth(), 1.0f);
     g.setColour (juce::Colours::black);
     g.fillRect (area.getX(), area.getBottom() - 1.0f, area.getWidth(), 1.0f);
-    caption (g, { 200.0f, 8.0f, 340.0f, 36.0f }, font.withHeight (22.0f).withExtraKerningFactor (0.12f), "K407 VRX TAPE", colours::gold);
-    caption (g, { 1272.0f, 8.0f, 224.0f, 36.0f }, font.withHeight (14.0f).withExtraKerningFactor (0.2f), "QUORVANE", colours::white.withAlpha (0.7f));
+    caption (g, { 200.0f, 8.0f, 340.0f, 36.0f }, font.withHeight (26.0f).withExtraKerningFactor (0.12f), "K407 VRX TAPE", colours::gold);
+    caption (g, { 1272.0f, 8.0f, 224.0f, 36.0f }, font.withHeight (19.0f).withExtraKerningFactor (0.2f), "QUORVANE", colours::white.withAlpha (0.7f));
 }
 
 void footer (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& font)
@@ -269,7 +270,7 @@ void footer (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& f
     g.setColour (juce::Colours::white.withAlpha (0.12f));
     g.fillRect (area.getX(), area.getY() + 1.0f, area.getWidth(), 1.0f);
     g.setColour (colours::grey);
-    g.setFont (font.withHeight (13.0f).withExtraKerningFactor (0.15f));
+    g.setFont (font.withHeight (18.0f).withExtraKerningFactor (0.15f));
     g.drawText ("REEL-TO-REEL TAPE MACHINE", area.withTrimmedLeft (24.0f), juce::Justification::centredLeft, false);
 }
 
