@@ -1,3 +1,4 @@
+#include "gui/BWLimiterGRMeter.h"
 #include "gui/IOMeter.h"
 
 #include "core/ParameterIds.h"
@@ -157,4 +158,33 @@ TEST (IOMeterTest, ValuesThatAreNotFiniteReadAsTheBottomOfTheScale)
     f.paint (50);
     EXPECT_EQ (f.meter.getInValue(), -60.0f);
     EXPECT_EQ (f.meter.getLastInFrame(), 0);
+}
+
+TEST (LimiterMeterTest, GlidesToANewReadingAndBackToZeroWhenReadingsStandStill)
+{
+    float reduction = 0.0f;
+    meters::BWLimiterGRMeter meter ({ [&] { return reduction; }, [&] { return reduction; }, [] { return 0.0f; } });
+    meter.setSize (104, 34);
+
+    reduction = 6.0f;
+    meter.timerCallback (0);
+    EXPECT_NEAR (meter.getDisplayedValue(), 6.0f * 102.0f / 220.0f, 1.0e-4f);
+    meter.timerCallback (0);
+    meter.timerCallback (0);
+    EXPECT_FLOAT_EQ (meter.getDisplayedValue(), 6.0f);
+
+    // Ten unchanged ticks keep the reading; the eleventh starts the fall.
+    for (int tick = 0; tick < 8; ++tick)
+        meter.timerCallback (0);
+
+    EXPECT_FLOAT_EQ (meter.getDisplayedValue(), 6.0f);
+
+    for (int tick = 0; tick < 3; ++tick)
+        meter.timerCallback (0);
+
+    EXPECT_FLOAT_EQ (meter.getDisplayedValue(), 0.0f);
+
+    reduction = std::numeric_limits<float>::quiet_NaN();
+    meter.timerCallback (0);
+    EXPECT_TRUE (std::isfinite (meter.getDisplayedValue()));
 }

@@ -166,6 +166,32 @@ void meterFace (juce::Graphics& g, juce::Rectangle<float> meter, const juce::Fon
     g.fillRoundedRectangle (cover, 4.0f);
 }
 
+// The printed scale around a knob: ticks over its 270-degree sweep and, when given, the end values
+// beside the ends.
+void knobScale (juce::Graphics& g, juce::Point<float> centre, float radius, const juce::Font& font, const juce::String& low,
+                const juce::String& high)
+{
+    constexpr auto sweep = juce::MathConstants<float>::pi * 1.5f;
+    constexpr int ticks = 11;
+
+    for (int i = 0; i < ticks; ++i)
+    {
+        const auto angle = -sweep * 0.5f + sweep * (float) i / (float) (ticks - 1);
+        const auto major = i == 0 || i == ticks / 2 || i == ticks - 1;
+        const juce::Point<float> direction (std::sin (angle), -std::cos (angle));
+        g.setColour (engraved);
+        g.drawLine ({ centre + direction * radius, centre + direction * (radius + (major ? 9.0f : 5.0f)) }, major ? 2.2f : 1.5f);
+    }
+
+    if (low.isEmpty())
+        return;
+
+    const auto endOffset = radius * 0.72f;
+    const auto labelBox = [&] (float side) { return juce::Rectangle<float> (48.0f, 22.0f).withCentre (centre + juce::Point<float> (side * (endOffset + 10.0f), radius + 6.0f)); };
+    engrave (g, labelBox (-1.0f), font, low);
+    engrave (g, labelBox (1.0f), font, high);
+}
+
 juce::Rectangle<float> leftMeter() { return { 392.0f, 50.0f, 404.0f, 203.0f }; }
 juce::Rectangle<float> rightMeter() { return { 796.0f, 50.0f, 404.0f, 203.0f }; }
 
@@ -198,16 +224,23 @@ void mainBackground (juce::Graphics& g, const juce::Font& font)
     engrave (g, { 176.0f, 236.0f, 91.0f, 26.0f }, small, "POST");
     engrave (g, { 40.0f, 240.0f, 160.0f, 26.0f }, small, "BIAS LO");
     engrave (g, { 235.0f, 240.0f, 160.0f, 26.0f }, small, "BIAS HI");
-    engrave (g, { 461.0f, 258.0f, 200.0f, 28.0f }, label, "INPUT");
-    engrave (g, { 919.0f, 258.0f, 200.0f, 28.0f }, label, "OUTPUT");
+    engrave (g, { 461.0f, 462.0f, 200.0f, 28.0f }, label, "INPUT");
+    engrave (g, { 919.0f, 462.0f, 200.0f, 28.0f }, label, "OUTPUT");
     engrave (g, { 724.0f, 258.0f, 138.0f, 24.0f }, small, "TAPE");
     engrave (g, { 830.0f, 470.0f, 80.0f, 26.0f }, small, "LINK");
     engrave (g, { 1246.0f, 104.0f, 245.0f, 30.0f }, label, "FORMULA");
     engrave (g, { 1246.0f, 285.0f, 245.0f, 30.0f }, label, "SPEED IPS");
     engrave (g, { 1120.0f, 466.0f, 90.0f, 26.0f }, small, "HISS");
 
-    g.setColour (juce::Colours::black.withAlpha (0.25f));
+    const auto scaleFont = font.withHeight (17.0f);
+    knobScale (g, { 561.0f, 358.0f }, 76.0f, scaleFont, "-18", "+18");
+    knobScale (g, { 1019.0f, 358.0f }, 76.0f, scaleFont, "-18", "+18");
 
+    for (auto x : { 147.0f, 291.0f })
+        for (auto y : { 185.0f, 367.0f })
+            knobScale (g, { x, y }, 43.0f, scaleFont, {}, {});
+
+    g.setColour (juce::Colours::black.withAlpha (0.25f));
     g.drawLine (1232.0f, 90.0f, 1232.0f, 450.0f, 1.0f);
 }
 
