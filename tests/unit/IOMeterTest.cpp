@@ -3,6 +3,7 @@
 
 #include "core/ParameterIds.h"
 #include "core/PluginProcessor.h"
+#include "support/ProcessorHarness.h"
 #include "support/TemporaryDocumentsRoot.h"
 
 #include <gtest/gtest.h>
@@ -187,4 +188,34 @@ TEST (LimiterMeterTest, GlidesToANewReadingAndBackToZeroWhenReadingsStandStill)
     reduction = std::numeric_limits<float>::quiet_NaN();
     meter.timerCallback (0);
     EXPECT_TRUE (std::isfinite (meter.getDisplayedValue()));
+}
+
+TEST (IOMeterTest, TheActivityGlowFollowsTheBandsWhileTheTapeRunsAndTheTransportPlays)
+{
+    TemporaryDocumentsRoot root;
+    ProcessorHarness harness;
+    harness.prepare();
+    auto noise = makeNoise (2, 44100);
+    noise.applyGain (1.8f);
+    harness.render (noise, 512);
+
+    auto& processor = *harness.processor;
+    double activity = 0.0;
+
+    for (const auto& band : processor.bands)
+        activity += std::abs (band.getBandGainDb());
+
+    ASSERT_GT (activity, 0.0);
+
+    IOMeter meter (processor, { [] { return -6.0f; }, {}, [] { return -6.0f; }, {} }, 0);
+    meter.timerCallback (IOMeter::refreshTimer);
+    processor.isPlaying = true;
+    EXPECT_NEAR (meter.getOverlayOpacity(), (float) juce::jmin (activity, 10.0) / 10.0f, 1.0e-3f);
+
+    processor.isPlaying = false;
+    EXPECT_EQ (meter.getOverlayOpacity(), 0.0f);
+
+    processor.isPlaying = true;
+    harness.set (ids::tapeSwitch, 1.0f);
+    EXPECT_EQ (meter.getOverlayOpacity(), 0.0f);
 }
