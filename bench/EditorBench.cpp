@@ -75,3 +75,25 @@ void paintEditor (benchmark::State& state)
 BENCHMARK (firstEditorOpen)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorOpenWithImagesShared)->Unit (benchmark::kMillisecond);
 BENCHMARK (paintEditor)->Arg (784)->Arg (1568)->Unit (benchmark::kMillisecond);
+
+namespace
+{
+// One tick of a VU meter: its area of the main panel repainted, background included.
+void meterRepaint (benchmark::State& state)
+{
+    PluginProcessor processor;
+    PluginEditor editor (processor);
+    editor.setSize ((int) state.range (0), (int) (state.range (0) * 630 / 784));
+    auto& main = editor.getContent().mainPanel;
+    juce::Image picture (juce::Image::ARGB, main.getWidth(), main.getHeight(), true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (picture);
+        g.reduceClipRegion (main.leftMeter.getBounds());
+        main.paintEntireComponent (g, true);
+    }
+}
+} // namespace
+
+BENCHMARK (meterRepaint)->Arg (784)->Arg (1568)->Unit (benchmark::kMicrosecond);

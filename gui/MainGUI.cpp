@@ -7,6 +7,11 @@
 
 namespace
 {
+juce::Image scaledToWidth (const juce::Image& image, int width, int height)
+{
+    return image.isValid() && width > 0 && height > 0 ? image.rescaled (width, height, juce::Graphics::highResamplingQuality) : juce::Image();
+}
+
 void setHitArea (MToggleButton& button, float x, float y, float w, float h)
 {
     button.areaX = x;
@@ -194,6 +199,9 @@ void MainGUI::resized()
     placeSlider (734.0f, 273.0f, 118.0f, 190.0f, tapeMode, tapeModeLook);
     placeSlider (1266.0f, 139.0f, 205.0f, 101.0f, tapeFormula, tapeFormulaLook);
     placeSlider (1266.0f, 320.0f, 205.0f, 101.0f, tapeSpeed, tapeSpeedLook);
+    scaledBackground = scaledToWidth (background, getWidth(), background.getHeight() * getWidth() / juce::jmax (1, background.getWidth()));
+    scaledOverlay = scaledToWidth (bypassOverlay, getWidth(), getHeight());
+
     // The band pages, their selector (1325, 300, 93, 128) and the response curve (290, 60, 960, 400)
     // are laid out here once they are built; they stay hidden.
 }
@@ -205,12 +213,10 @@ bool MainGUI::isShowingBypassOverlay() const
 
 void MainGUI::paint (juce::Graphics& g)
 {
-    if (background.isValid())
-        g.drawImage (background, juce::Rectangle<int> (0, 0, getWidth(), background.getHeight() * getWidth() / background.getWidth()).toFloat(),
-                     juce::RectanglePlacement::stretchToFit);
+    g.drawImageAt (scaledBackground, 0, 0);
 
-    if (isShowingBypassOverlay() && bypassOverlay.isValid())
-        g.drawImage (bypassOverlay, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    if (isShowingBypassOverlay())
+        g.drawImageAt (scaledOverlay, 0, 0);
 }
 
 void MainGUI::buttonClicked (juce::Button* button)

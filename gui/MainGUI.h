@@ -106,7 +106,8 @@ private:
     std::unique_ptr<ButtonAttachment> highBiasOnAttachment;
     std::unique_ptr<SliderAttachment> highBiasAttachment;
 
-    juce::Image background, bypassOverlay;
+    // Scaled once per size, so a repaint (the meters' every 30 ms) only copies pixels.
+    juce::Image background, bypassOverlay, scaledBackground, scaledOverlay;
     bool overlayShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainGUI)

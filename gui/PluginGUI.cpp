@@ -36,6 +36,15 @@ juce::Component* findNamed (juce::Component& root, const juce::String& name)
     return nullptr;
 }
 
+// The strip at the panel's width, its height in proportion (integer arithmetic).
+juce::Image scaledToWidth (const juce::Image& image, int width)
+{
+    if (! image.isValid() || width <= 0)
+        return {};
+
+    return image.rescaled (width, juce::jmax (1, image.getHeight() * width / image.getWidth()), juce::Graphics::highResamplingQuality);
+}
+
 void setKnobEnabled (juce::Component& knob, bool enabled)
 {
     knob.setAlpha (enabled ? 1.0f : 0.5f);
@@ -121,20 +130,17 @@ void PluginGUI::resized()
 
     for (auto* look : { &expandFxLook, &lowBarLook })
         look->setGeometry ((float) toggleWidth, (float) toggleHeight, 0.0f, 0.0f, 0.0f, 0.0f);
+
+    scaledHeader = scaledToWidth (header, getWidth());
+    scaledFooter = scaledToWidth (footer, getWidth());
 }
 
 void PluginGUI::paint (juce::Graphics& g)
 {
-    if (header.isValid())
-        g.drawImage (header, juce::Rectangle<int> (0, 0, getWidth(), header.getHeight() * getWidth() / header.getWidth()).toFloat(),
-                     juce::RectanglePlacement::stretchToFit);
+    g.drawImageAt (scaledHeader, 0, 0);
 
-    if (! isLowerBarShown() && footer.isValid())
-    {
-        const auto y = (int) ((float) getHeight() - footerDesignHeight * (float) getHeight() / processor.guiDesignHeight);
-        g.drawImage (footer, juce::Rectangle<int> (0, y, getWidth(), footer.getHeight() * getWidth() / footer.getWidth()).toFloat(),
-                     juce::RectanglePlacement::stretchToFit);
-    }
+    if (! isLowerBarShown())
+        g.drawImageAt (scaledFooter, 0, (int) ((float) getHeight() - footerDesignHeight * (float) getHeight() / processor.guiDesignHeight));
 }
 
 juce::Rectangle<float> PluginGUI::hissDotDesignArea() const

@@ -82,7 +82,8 @@ public:
     MSlider hissSlider;
 
 private:
-    juce::Image header, footer;
+    // Scaled once per size, so a repaint only copies pixels.
+    juce::Image header, footer, scaledHeader, scaledFooter;
     std::unique_ptr<juce::SliderParameterAttachment> hissAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGUI)
