@@ -83,7 +83,7 @@ private:
     const int channel;
     LAFs::ButtonLAF toggleLook { 48, false, false };
     MToggleButton toggle;
-    juce::ToggleButton* otherToggle = nullptr;
+    juce::Component::SafePointer<juce::ToggleButton> otherToggle;
     juce::Rectangle<float> needleArea;
     int lastInFrame = 0, lastOutFrame = 0;
 

@@ -40,9 +40,14 @@ public:
                 juce::Thread::sleep (50);
 
             if (socket.exists() && server.isRunning())
+            {
                 name = ":" + juce::String (number);
+                displayNumber = number;
+            }
             else
+            {
                 server.kill();
+            }
         }
 
         if (name.isEmpty())
@@ -68,8 +73,8 @@ public:
         if (windowManager.isRunning())
             windowManager.kill();
 
-        if (server.isRunning())
-            server.kill();
+        if (displayNumber >= 0)
+            stopServer (displayNumber);
 
         if (previous.isNotEmpty())
             setenv ("DISPLAY", previous.toRawUTF8(), 1);
@@ -82,8 +87,18 @@ public:
     juce::String problem;
 
 private:
+    // A killed server leaves its lock and socket behind; both are this server's own.
+    void stopServer (int number)
+    {
+        server.kill();
+        server.waitForProcessToFinish (2000);
+        juce::File ("/tmp/.X" + juce::String (number) + "-lock").deleteFile();
+        juce::File ("/tmp/.X11-unix/X" + juce::String (number)).deleteFile();
+    }
+
     juce::ChildProcess server, windowManager;
     juce::String name, previous;
+    int displayNumber = -1;
 };
 
 struct ToolRun
