@@ -105,7 +105,9 @@ void IOMeter::timerCallback (int timerID)
     {
         update ({ inValue, inHold, inReleasing, inHoldTimer, inHoldMs }, getters[0] != nullptr ? getters[0]() : -60.0f);
         update ({ outValue, outHold, outReleasing, outHoldTimer, outHoldMs }, getters[2] != nullptr ? getters[2]() : -60.0f);
-        repaint();
+
+        if (needsRepaint())
+            repaint();
     }
     else if (timerID == inHoldTimer)
     {
@@ -137,6 +139,13 @@ int IOMeter::drawNeedle (juce::Graphics& g, const juce::Array<juce::Image>& fram
         g.drawImage (image, needleArea, juce::RectanglePlacement::stretchToFit);
 
     return frame;
+}
+
+bool IOMeter::needsRepaint() const
+{
+    return ! painted || lastInFrame != frameForLevel (inValue) || lastOutFrame != frameForLevel (outValue)
+           || paintedInHold != inHold.getCurrentValue() || paintedOutHold != outHold.getCurrentValue()
+           || paintedOpacity != getOverlayOpacity();
 }
 
 float IOMeter::getOverlayOpacity() const
@@ -175,6 +184,10 @@ void IOMeter::paint (juce::Graphics& g)
     drawHold (outHold.getCurrentValue(), 530.0f);
 
     const auto opacity = getOverlayOpacity();
+    painted = true;
+    paintedInHold = inHold.getCurrentValue();
+    paintedOutHold = outHold.getCurrentValue();
+    paintedOpacity = opacity;
 
     if (opacity > 0.0f)
     {

@@ -58,6 +58,9 @@ public:
     int getLastInFrame() const { return lastInFrame; }
     int getLastOutFrame() const { return lastOutFrame; }
     float getOverlayOpacity() const;
+    // False once the last paint shows the current readings with the needles at rest on them: a
+    // silent meter then costs no painting.
+    bool needsRepaint() const;
 
 private:
     struct Reading
@@ -86,6 +89,8 @@ private:
     juce::Component::SafePointer<juce::ToggleButton> otherToggle;
     juce::Rectangle<float> needleArea;
     int lastInFrame = 0, lastOutFrame = 0;
+    bool painted = false;
+    float paintedInHold = 0.0f, paintedOutHold = 0.0f, paintedOpacity = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IOMeter)
 };

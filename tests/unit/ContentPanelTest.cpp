@@ -235,3 +235,32 @@ TEST (ToastMessageTest, FadesInHoldsAndFadesOutToNothing)
     EXPECT_TRUE (toast.getText().isEmpty());
     EXPECT_FALSE (toast.isTimerRunning (ToastMessage::fadeOutTimer));
 }
+
+TEST (ContentPanelTest, EachLayoutHasItsDesignHeightAndKeepsThePanelsScale)
+{
+    struct Case
+    {
+        bool deck, lowerBar;
+        float designHeight;
+        int height; // of a window 1000 pixels wide that was 1000 x 803 in the default layout
+    };
+    const Case cases[] = { { true, true, 787.0f, 1003 }, { false, true, 457.0f, 582 }, { false, false, 300.0f, 382 }, { true, false, 630.0f, 803 } };
+
+    for (const auto& c : cases)
+    {
+        EditorFixture f;
+        f.editor->setSize (1000, 803);
+        auto& content = f.editor->getContent();
+        content.lowBarToggle.setToggleState (c.lowerBar, juce::sendNotificationSync);
+        content.expandFxToggle.setToggleState (c.deck, juce::sendNotificationSync);
+        runFadeIn (content.transition);
+        content.transition.timerCallback (TransitionComponent::actionTimer);
+
+        EXPECT_EQ (PluginGUI::designHeightFor (c.deck, c.lowerBar), c.designHeight);
+        EXPECT_EQ (f.processor.guiDesignHeight, c.designHeight);
+        EXPECT_EQ (f.editor->getWidth(), 1000);
+        EXPECT_EQ (f.editor->getHeight(), c.height) << c.designHeight;
+        EXPECT_NEAR (content.mainPanel.getHeight(), 325, 1) << c.designHeight;
+        EXPECT_EQ ((int) f.extra (ids::expandLowerBar), c.lowerBar ? 2 : 0);
+    }
+}

@@ -219,3 +219,21 @@ TEST (IOMeterTest, TheActivityGlowFollowsTheBandsWhileTheTapeRunsAndTheTransport
     harness.set (ids::tapeSwitch, 1.0f);
     EXPECT_EQ (meter.getOverlayOpacity(), 0.0f);
 }
+
+TEST (IOMeterTest, ASettledMeterAsksForNoPaintUntilAReadingChanges)
+{
+    MeterFixture f;
+    EXPECT_TRUE (f.meter.needsRepaint());
+    f.inputPeak = -13.0f;
+    f.tick();
+    f.paint (5);
+    EXPECT_TRUE (f.meter.needsRepaint());
+    f.paint (200);
+    EXPECT_FALSE (f.meter.needsRepaint());
+    f.tick (3);
+    EXPECT_FALSE (f.meter.needsRepaint());
+
+    f.outputPeak = -20.0f;
+    f.tick();
+    EXPECT_TRUE (f.meter.needsRepaint());
+}
