@@ -5,7 +5,8 @@
 namespace
 {
 // One slot per identifier the listener handles, in parameter-list order, then the internal values.
-// A slot's DSP effect runs on the audio thread in slot order; the extra slot applies the tape switches.
+// A slot's DSP effect runs on the audio thread in slot order; the extra slots apply the tape switches
+// and reload the tape engine's reset values.
 enum Slot
 {
     slotInfoDump, slotBypass, slotPolarity, slotWidener, slotDelayOn, slotDelayIps, slotDelayFeedback,
@@ -15,10 +16,12 @@ enum Slot
     slotLowBias, slotHighBiasOn, slotHighBias, slotModulationOn, slotModulationMode, slotWow, slotFlutter,
     slotFlange, slotMix, slotBandSelect, slotDimmingTransition,
     numDispatchSlots,
-    slotSwitches = numDispatchSlots
+    slotSwitches = numDispatchSlots,
+    slotEngineReset,
+    numHandOverSlots
 };
 
-static_assert (numDispatchSlots < ParameterHandOver::maxSlots);
+static_assert (numHandOverSlots <= ParameterHandOver::maxSlots);
 
 struct DispatchEntry
 {
@@ -171,12 +174,25 @@ void PluginProcessor::requestPendingSwitches()
     handOver.mark (slotSwitches);
 }
 
+void PluginProcessor::requestEngineReset()
+{
+    handOver.mark (slotEngineReset);
+}
+
+void PluginProcessor::applyEngineReset()
+{
+    for (int i = 0; i < snapshots::numEngineValues; ++i)
+        tapeEngine.setParameter (i, snapshots::engineReset[(size_t) i]);
+}
+
 void PluginProcessor::applyPendingEffects()
 {
     handOver.drain ([this] (int slot)
                     {
                         if (slot == slotSwitches)
                             applyPendingSwitches();
+                        else if (slot == slotEngineReset)
+                            applyEngineReset();
                         else
                             applyParameterEffect (slot);
                     });

@@ -68,7 +68,55 @@ inline const int presetExtensionLength    { presetExtension.length() };
 inline const juce::String productName     { "K407 VRX Tape" };
 inline const juce::String makerName       { "Quorvane" };
 
+// Field names of a dynamic-EQ band. The bands are voiced by model values, not host parameters;
+// the names only identify the fields and the controls of the band pages.
+namespace bandField
+{
+inline const juce::String on              { "actv_btn" };
+inline const juce::String frequency       { "freq_sldr" };
+inline const juce::String q               { "q_sldr" };
+inline const juce::String gain            { "gain_sldr" };
+inline const juce::String dynamicsMode    { "dynmode_btn" };
+inline const juce::String threshold       { "threshold_sldr" };
+inline const juce::String attack          { "attack_sldr" };
+inline const juce::String release         { "release_sldr" };
+inline const juce::String ratio           { "ratio_sldr" };
+inline const juce::String knee            { "knee_sldr" };
+inline const juce::String sideChainLowPass  { "sclpfreq_sldr" };
+inline const juce::String sideChainHighPass { "schpfreq_sldr" };
+inline const juce::String solo            { "solo_btn" };
+} // namespace bandField
+
+// Component names of a band page's controls; attack and release carry a leading "p".
+namespace bandControl
+{
+inline const juce::String on              { "actv_btn" };
+inline const juce::String frequency       { "freq_sldr" };
+inline const juce::String q               { "q_sldr" };
+inline const juce::String gain            { "gain_sldr" };
+inline const juce::String dynamicsMode    { "dynmode_btn" };
+inline const juce::String threshold       { "threshold_sldr" };
+inline const juce::String attack          { "pattack_sldr" };
+inline const juce::String release         { "prelease_sldr" };
+inline const juce::String ratio           { "ratio_sldr" };
+inline const juce::String knee            { "knee_sldr" };
+inline const juce::String sideChainLowPass  { "sclpfreq_sldr" };
+inline const juce::String sideChainHighPass { "schpfreq_sldr" };
+inline const juce::String solo            { "solo_btn" };
+} // namespace bandControl
+
+// The 13 field names in field order: attack before release and ratio before knee, which is not the
+// order of the band's model values.
+inline const juce::StringArray bandFieldNames {
+    bandField::on, bandField::frequency, bandField::q, bandField::gain, bandField::dynamicsMode,
+    bandField::threshold, bandField::attack, bandField::release, bandField::ratio, bandField::knee,
+    bandField::sideChainLowPass, bandField::sideChainHighPass, bandField::solo
+};
+
 // Identifier of one field of a dynamic-EQ band: "qv_k407_b", the band digit (1 to 5), a second
 // "b" for bands 2 and 4, then the field name ("freq_sldr", "actv_btn", ...).
 juce::String bandFieldId (int band, const juce::String& field);
+
+// The 13 identifiers of a band (1 to 5) in field order.
+juce::StringArray bandFieldIds (int band);
 } // namespace ids

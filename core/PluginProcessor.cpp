@@ -29,6 +29,7 @@ PluginProcessor::PluginProcessor()
       apvts (*this, &undoManager, ids::stateType, createParameterLayout (*this)),
       dryWetStage (makeDryWetStage()),
       latencyDelay (std::make_unique<LatencyDelay>()),
+      thruDelay (std::make_unique<LatencyDelay>()),
       delayUnit (std::make_unique<K_512> (dspHost)),
       colourDelayUnit (std::make_unique<K_512> (dspHost)),
       inputGainStage (std::make_unique<RampedGain>()),

@@ -94,6 +94,10 @@ public:
 
     void updateLatency();
 
+    // Asks for the tape engine's 65 reset values to be loaded again; they take effect at the top of
+    // the next block. Any thread.
+    void requestEngineReset();
+
     // Sets one of the 81 model values of the tape model and the signal object it configures.
     // Audio thread (the level analysis and the chain).
     void setModelValue (int index, float value);
@@ -167,6 +171,7 @@ private:
     void startHostBlock (int numSamples);
     void processBlockDriver (juce::AudioBuffer<double>& buffer);
     void processChain (juce::AudioBuffer<double>& buffer);
+    void alignThruPath (juce::AudioBuffer<double>& buffer, bool tapeOn);
     void processBypassedBlock (juce::AudioBuffer<double>& buffer);
     template <typename Sample, typename Step>
     void forEachChunk (juce::AudioBuffer<Sample>& hostBuffer, Step&& step);
@@ -197,6 +202,7 @@ private:
     void applyParameterEffect (int slot);
     void applyPendingEffects();
     void applyPendingSwitches();
+    void applyEngineReset();
     void applyLoFiCutoffs();
     void switchStep();
     void requestPendingSwitches();
@@ -209,7 +215,7 @@ private:
 
     //==============================================================================================
     juce::AudioBuffer<double> dryBuffer, workBuffer, delayedDryBuffer, sideChainBuffer, bandSideChainBuffer,
-                              conversionBuffer;
+                              conversionBuffer, thruBuffer;
     double currentSampleRate = 44100.0;
     int currentBlockSize = 512;
     int currentNumChannels = 2;
@@ -227,6 +233,8 @@ private:
     WowFlutterUnit slowModulator, fastModulator;
     float latencyMs = 1.1f;
     std::unique_ptr<LatencyDelay> latencyDelay;
+    // Delays the THRU path by the reported latency; fed on every block so THRU never replays old audio.
+    std::unique_ptr<LatencyDelay> thruDelay;
     stk::DSPHost dspHost;
     std::unique_ptr<K_512> delayUnit, colourDelayUnit;
     std::unique_ptr<RampedGain> inputGainStage, outputGainStage, sideGainStage;

@@ -194,6 +194,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
         preTrimStage->process (w);
 
     sideChainBuffer.makeCopyOf (w, true);
+    alignThruPath (w, tapeOn);
 
     if (tapeOn)
     {
@@ -330,6 +331,20 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer)
 
     if (polarityValue.load() != 0.0f)
         invertPolarity (buffer);
+}
+
+// While a latency is reported the tape path's modulation delays the signal by it; THRU must arrive at
+// the same time, or a host that compensates the latency plays the track early.
+void PluginProcessor::alignThruPath (juce::AudioBuffer<double>& buffer, bool tapeOn)
+{
+    if (! tapeOn && isLatencyReported())
+    {
+        thruDelay->process (buffer);
+        return;
+    }
+
+    thruBuffer.makeCopyOf (buffer, true);
+    thruDelay->process (thruBuffer);
 }
 
 void PluginProcessor::invertPolarity (juce::AudioBuffer<double>& buffer)

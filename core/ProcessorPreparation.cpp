@@ -23,7 +23,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     preparedBlockSize = currentBlockSize;
 
     for (auto* buffer : { &dryBuffer, &workBuffer, &delayedDryBuffer, &sideChainBuffer, &bandSideChainBuffer,
-                          &conversionBuffer, &midBuffer, &sideBuffer, &crossfeedBuffer })
+                          &conversionBuffer, &thruBuffer, &midBuffer, &sideBuffer, &crossfeedBuffer })
         buffer->setSize (preparedChannels, currentBlockSize, false, true, false);
 
     levelHistoryLength = juce::jmax (1, (int) (std::pow (1024.0 / currentBlockSize, 0.8) * 16.0));
@@ -46,6 +46,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
     latencyDelay->prepare (spec);
     latencyDelay->setDelaySeconds (0.0011f);
+    thruDelay->prepare (spec);
+    thruDelay->setDelaySeconds (0.0011f);
 
     dspHost.setSampleRate (currentSampleRate);
 

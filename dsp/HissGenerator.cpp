@@ -30,16 +30,17 @@ const std::array<SlotSettings, 5> slotSettings { {
 constexpr std::array<int, 4> chainOrder { { 1, 0, 2, 3 } };
 constexpr int extraShelfSlot = 4;
 
-// Cookbook sections tuned above half the rate are unstable, so every frequency stays below this
-// fraction of the rate; the 22 kHz shelf is held there at every rate below about 46.2 kHz.
-constexpr double maximumFrequencyRatio = 0.476;
+// Cookbook sections tuned at or above half the rate are unstable; such a frequency (the 22 kHz shelf
+// at 44 kHz and below) is moved to this fraction of the rate. Below half the rate the voiced
+// frequency stands, so the hiss keeps its colour at 44.1 kHz.
+constexpr double substituteFrequencyRatio = 0.476;
 
 const double noiseScale = (double) std::pow (10.0f, -66.6f / 20.0f);
 const double noiseCeiling = (double) std::pow (10.0f, -30.0f / 20.0f);
 
 std::array<double, 6> coefficientsFor (const SlotSettings& slot, double rate)
 {
-    const auto frequency = juce::jmin (slot.frequency, maximumFrequencyRatio * rate);
+    const auto frequency = slot.frequency < 0.5 * rate ? slot.frequency : substituteFrequencyRatio * rate;
 
     switch (slot.kind)
     {

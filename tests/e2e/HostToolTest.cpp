@@ -157,13 +157,14 @@ TEST_F (HostToolTest, RenderWritesTheWavFileWhoseLevelsItPrints)
 TEST_F (HostToolTest, RenderHearsATapeSwitchSetOnTheCommandLine)
 {
     // A fresh documents root: the plug-in dims around tape-switch changes, as it does out of the box,
-    // and the switch still holds from the first sample ("Tape SW" at THRU passes the sine unchanged).
+    // and the switch still holds from the first sample ("Tape SW" at THRU passes the sine unchanged,
+    // delayed by the reported latency: the silence ahead of it takes 0.01 dB off the RMS).
     TemporaryDocumentsRoot root;
     const auto run = runTool ({ "render", modulePath(), "--signal", "sine", "--seconds", "0.5", "--level", "-12",
                                 "--set", "Tape SW=THRU", "--out", pathIn ("thru.wav") },
                               juce::ChildProcess::wantStdOut);
 
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (run.output.contains ("output:  RMS -15.01 dBFS, peak -12.00 dBFS\n")) << run.output;
+    EXPECT_TRUE (run.output.contains ("output:  RMS -15.02 dBFS, peak -12.00 dBFS\n")) << run.output;
 }
 } // namespace

@@ -53,6 +53,48 @@ TEST (Processing, BypassOutputsTheInputDelayedByTheReportedLatency)
     }
 }
 
+TEST (Processing, AnImpulseComesOutAtTheReportedLatencyOnEveryPath)
+{
+    // A host that compensates the reported latency lines every path up with parallel tracks only
+    // when each one is delayed by exactly that much.
+    // The tape path's delay swings by its smallest wow around the 48.5 samples of its centre, and its
+    // filters smear the impulse; the other paths are exact.
+    struct Case { const char* name; const char* tape; const char* bypass; const char* flange; int latency, tolerance; };
+    const Case cases[] = { { "tape on", "ON", "OFF", "OFF", 48, 2 }, { "THRU", "THRU", "OFF", "OFF", 48, 0 },
+                           { "bypass", "ON", "ON", "OFF", 48, 0 }, { "flange on", "ON", "OFF", "ON", 0, 0 },
+                           { "THRU, flange on", "THRU", "OFF", "ON", 0, 0 } };
+    // The modulation delay glides to its centre after preparation; half a second in it has arrived.
+    constexpr int impulseAt = 22050;
+
+    for (const auto& c : cases)
+    {
+        PluginHost plugin (k407e2e::builtModule());
+        plugin.setParameterText ("Tape SW", c.tape);
+        plugin.setParameterText ("Bypass", c.bypass);
+        plugin.setParameterText ("Flange SW", c.flange);
+        plugin.setParameterText ("Wow", "0");
+        plugin.setParameterText ("Flutter", "0");
+
+        juce::AudioBuffer<float> audio (2, 26000);
+        audio.clear();
+        audio.setSample (0, impulseAt, 0.5f);
+        audio.setSample (1, impulseAt, 0.5f);
+        plugin.render (audio, rate, 512);
+        ASSERT_EQ (plugin.latencySamples(), c.latency) << c.name;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            int loudest = 0;
+
+            for (int i = 1; i < audio.getNumSamples(); ++i)
+                if (std::abs (audio.getSample (channel, i)) > std::abs (audio.getSample (channel, loudest)))
+                    loudest = i;
+
+            EXPECT_NEAR (loudest - impulseAt, c.latency, c.tolerance) << c.name << ", channel " << channel;
+        }
+    }
+}
+
 TEST (Processing, PolarityFlipInvertsTheOutput)
 {
     // Each instance's tape engine drifts and jitters at random, so two instances agree only to below

@@ -138,12 +138,18 @@ double bandPowerDb (const juce::AudioBuffer<double>& b, double rate, double lowH
 //==================================================================================================
 TEST (HissGenerator, OutputIsTheRectifiedNoiseThroughTheShapingChain)
 {
-    constexpr double rate = 48000.0; // the 22 kHz shelf lies below the frequency limit here
+    // The 22 kHz shelf keeps its frequency below half the rate, 44.1 kHz included, so the hiss keeps
+    // its colour there; at or above half the rate it sits at 0.476 times the rate.
+    struct Case { double rate, shelfHz; bool extraShelf; };
+    const Case cases[] = { { 48000.0, 22000.0, false }, { 48000.0, 22000.0, true }, { 44100.0, 22000.0, false },
+                           { 44100.0, 22000.0, true }, { 32000.0, 0.476 * 32000.0, false } };
     const double factor = tenTo (0.1f);
 
-    for (const bool extraShelf : { false, true })
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (extraShelf ? "with the extra shelf" : "without the extra shelf");
+        const auto rate = c.rate;
+        const auto extraShelf = c.extraShelf;
+        SCOPED_TRACE (testing::Message() << rate << " Hz" << (extraShelf ? ", with the extra shelf" : ""));
         SeededHiss seeded (rate, 100.0, factor, extraShelf);
         const auto out = render (seeded.hiss, 2000);
 
@@ -152,7 +158,7 @@ TEST (HissGenerator, OutputIsTheRectifiedNoiseThroughTheShapingChain)
 
         for (int ch = 0; ch < 2; ++ch)
         {
-            chains.push_back ({ { ReferenceBiquad::highShelf, rate, 22000.0, 0.45, tenTo (1.035f) },
+            chains.push_back ({ { ReferenceBiquad::highShelf, rate, c.shelfHz, 0.45, tenTo (1.035f) },
                                 { ReferenceBiquad::lowShelf, rate, 19.546, 0.400005, tenTo (0.317f) },
                                 { ReferenceBiquad::peak, rate, 160.53, (double) 0.2121f, tenTo (1.0625f) },
                                 { ReferenceBiquad::peak, rate, 5756.9, (double) 0.707f, tenTo (0.1695f) } });

@@ -134,16 +134,17 @@ TEST (Processor, EngagingBypassContinuesTheDelayedInputWithoutStaleAudio)
         ASSERT_FLOAT_EQ (output.getSample (0, i), input.getSample (0, 2048 + i - 48)) << i;
 }
 
-TEST (Processor, ThruPassesTheSignalAtUnity)
+TEST (Processor, ThruPassesTheSignalAtUnityDelayedByTheReportedLatency)
 {
     ProcessorHarness h;
     h.prepare (48000.0, 512).switchWithoutFades();
     h.set (ids::tapeSwitch, 1.0f);
     const auto input = makeSine (2, 48000, 1000.0, 48000.0, 0.5f);
     const auto output = h.render (input, 512);
+    ASSERT_EQ (h.processor->getLatencySamples(), 52);
 
     for (int i = 4800; i < 48000; i += 97)
-        ASSERT_NEAR (output.getSample (1, i), input.getSample (1, i), 1.0e-5f) << i;
+        ASSERT_NEAR (output.getSample (1, i), input.getSample (1, i - 52), 1.0e-5f) << i;
 }
 
 TEST (Processor, InputAndOutputGainScaleTheOutputInDecibels)

@@ -132,7 +132,8 @@ std::vector<GeneratedImage> sliderImages (const juce::Font& font)
         knobStrip (24, 90, 10890, 121, colours::white),
         knobStrip (25, 89, 10890, 121, colours::white),
         knobStrip (26, 91, 10890, 121, colours::white),
-        { sliderName (27), 28, 72, 2, [] (juce::Graphics& g, juce::Rectangle<float> frame, int index) { lever (g, frame, index == 0); } },
+        // The modulation mode lever points up at 1 ("Slow"), towards the upper of its two click areas.
+        { sliderName (27), 28, 72, 2, [] (juce::Graphics& g, juce::Rectangle<float> frame, int index) { lever (g, frame, index == 1); } },
         { sliderName (28), 58, 114, 3, [] (juce::Graphics& g, juce::Rectangle<float> frame, int index) { slideSwitch (g, frame, index, 3); } },
     };
 }

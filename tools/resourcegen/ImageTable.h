@@ -15,10 +15,18 @@ struct GeneratedImage
     int frameCount = 1;
     // Draws one frame into its area of the strip.
     std::function<void (juce::Graphics&, juce::Rectangle<float> frame, int frameIndex)> paintFrame;
+    // Opaque images are written without an alpha channel, so they also decode to less memory.
+    bool opaque = false;
 };
 
 std::vector<GeneratedImage> buttonImages (const juce::Font& font);
 // Film strips, lamp rows and switch faces of the sliders.
 std::vector<GeneratedImage> sliderImages (const juce::Font& font);
+// The about box's logo.
+std::vector<GeneratedImage> aboutImages (const juce::Font& font);
+// The lower effects bar's background.
+std::vector<GeneratedImage> barImages (const juce::Font& font);
+// The tape deck, its lamps, head block, roller and reel strips.
+std::vector<GeneratedImage> deckImages (const juce::Font& font);
 // The editor window's strips, the main panel's faceplate and the VU meters' needles and overlays.
 std::vector<GeneratedImage> editorImages (const juce::Font& font);

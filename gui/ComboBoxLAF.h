@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Look of the preset list and its popup: a light grey box with a black arrow, and a popup of framed
+// items that opens in several columns once the list grows long.
+class ComboBoxLAF : public juce::LookAndFeel_V4
+{
+public:
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted,
+                            bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText,
+                            const juce::Drawable* icon, const juce::Colour* textColour) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonWidth,
+                       int buttonHeight, juce::ComboBox&) override;
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+
+    // One more column for every 15 items, up to the widest popup the options allow.
+    static int minimumColumnsFor (int itemCount);
+
+    static constexpr int maximumColumns = 9;
+
+    const juce::Colour fillColour { 0xffc9c9c9 };
+    const juce::Colour highlightTextColour { 0xffffffff };
+};

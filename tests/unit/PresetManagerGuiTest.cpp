@@ -1,0 +1,439 @@
+#include "core/ParameterIds.h"
+#include "core/PluginProcessor.h"
+#include "core/StateBlockFile.h"
+#include "gui/PresetManagerGui.h"
+#include "support/PanelSnapshot.h"
+#include "support/StateBlocks.h"
+#include "support/TemporaryDocumentsRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Answers the Save As dialog with a chosen file and counts the error boxes shown.
+struct ScriptedDialogs : public PresetDialogs
+{
+    void chooseSaveFile (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen) override
+    {
+        shownFolder = startFolder;
+        onChosen (answer);
+    }
+
+    void showSaveError() override { ++errorsShown; }
+
+    juce::File answer, shownFolder;
+    int errorsShown = 0;
+};
+
+class PresetManagerGuiTest : public ::testing::Test
+{
+protected:
+    PresetManagerGuiTest()
+    {
+        writePreset ("A", 3.0f, "<EXTRA id=\"qv_k407_xpndfx_btn\" value=\"1\"/><EXTRA id=\"qv_k407_xpndlowbar_btn\" value=\"1\"/>");
+        writePreset ("b", -4.0f);
+        writePreset ("_c", 7.5f);
+    }
+
+    juce::File presetsFolder() const { return processor->presetsFolder; }
+
+    juce::File preset (const juce::String& name) const { return presetsFolder().getChildFile (name + ids::presetExtension); }
+
+    void writePreset (const juce::String& name, float input, const juce::String& extras = {}) const
+    {
+        writeBytes (preset (name), stateBlock ("<K407><PARAM id=\"qv_k407_input_sldr\" value=\"" + juce::String (input) + "\"/>"
+                                               + extras + "</K407>"));
+    }
+
+    void setInput (float plain)
+    {
+        auto* parameter = processor->apvts.getParameter (ids::inputGain);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
+
+    float input() const { return processor->apvts.getRawParameterValue (ids::inputGain)->load(); }
+
+    juce::var extra (const juce::String& key) const { return processor->getExtraValue (key, ids::extraType); }
+
+    void setExtra (const juce::var& value, const juce::String& key) { processor->setExtraValue (value, key, ids::extraType); }
+
+    PresetManagerGui& buildBar (int width = 450, int height = 38)
+    {
+        bar = std::make_unique<PresetManagerGui> (*processor);
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        bar->setDialogs (std::move (scripted));
+        bar->setSize (width, height);
+        return *bar;
+    }
+
+    juce::StringArray itemTexts() const
+    {
+        juce::StringArray texts;
+
+        for (int i = 0; i < bar->presetBox.getNumItems(); ++i)
+            texts.add (bar->presetBox.getItemText (i));
+
+        return texts;
+    }
+
+    static juce::String fileExtra (const juce::File& file, const juce::String& key)
+    {
+        const auto state = readStateBlockFile (file);
+
+        for (auto* child : state->getChildIterator())
+            if (child->hasTagName (ids::extraType) && child->getStringAttribute ("id") == key)
+                return child->getStringAttribute ("value");
+
+        return "missing";
+    }
+
+    static double fileInput (const juce::File& file)
+    {
+        const auto state = readStateBlockFile (file);
+
+        for (auto* child : state->getChildIterator())
+            if (child->getStringAttribute ("id") == ids::inputGain)
+                return child->getDoubleAttribute ("value");
+
+        return -100.0;
+    }
+
+    // Lets the processor's watch for edits run, as a second after a load does.
+    void makeEditAfterWatchStarted (float plain)
+    {
+        bar->timerCallback (PresetManagerGui::modifiedWatchDelayTimer);
+        setInput (plain);
+        processor->timerCallback (1);
+    }
+
+    TemporaryDocumentsRoot root;
+    std::unique_ptr<PluginProcessor> processor = std::make_unique<PluginProcessor>();
+    std::unique_ptr<PresetManagerGui> bar;
+    ScriptedDialogs* dialogs = nullptr;
+};
+} // namespace
+
+TEST_F (PresetManagerGuiTest, ListsThePresetsInOrderAndSelectsTheLivePresetWithoutLoadingIt)
+{
+    setExtra (2, ids::presetIndex);
+    setExtra (1, ids::redDotState);
+    setInput (-9.0f);
+
+    auto& presets = buildBar();
+
+    EXPECT_EQ (itemTexts(), juce::StringArray ({ "Default", "A", "b", "_c" }));
+    EXPECT_EQ (presets.presetBox.getSelectedId(), 3);
+    EXPECT_EQ (presets.presetBox.getText(), "b");
+    EXPECT_FLOAT_EQ (input(), -9.0f);
+    EXPECT_TRUE ((bool) extra (ids::redDotState));
+    EXPECT_FALSE (presets.presetLoadedPending);
+}
+
+TEST_F (PresetManagerGuiTest, PreviousAndNextStopAtTheEndsAndLoadTheNeighbourOnce)
+{
+    auto& presets = buildBar();
+    setInput (-9.0f);
+
+    presets.buttonClicked (&presets.previousButton);
+    EXPECT_EQ (presets.presetBox.getSelectedId(), 1);
+    EXPECT_FLOAT_EQ (input(), -9.0f);
+
+    presets.buttonClicked (&presets.nextButton);
+    EXPECT_EQ (presets.presetBox.getSelectedId(), 2);
+    EXPECT_FLOAT_EQ (input(), 3.0f);
+    EXPECT_EQ ((int) extra (ids::presetIndex), 1);
+    EXPECT_EQ (extra (ids::presetName).toString(), "A");
+
+    // An edit right after the step survives: nothing loads the preset a second time.
+    setInput (-2.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_FLOAT_EQ (input(), -2.0f);
+
+    presets.buttonClicked (&presets.nextButton);
+    presets.buttonClicked (&presets.nextButton);
+    EXPECT_EQ (presets.presetBox.getSelectedId(), 4);
+    EXPECT_FLOAT_EQ (input(), 7.5f);
+    presets.buttonClicked (&presets.nextButton);
+    EXPECT_EQ (presets.presetBox.getSelectedId(), 4);
+}
+
+TEST_F (PresetManagerGuiTest, NextWithNothingSelectedLoadsTheFirstPreset)
+{
+    setExtra (40, ids::presetIndex);
+    auto& presets = buildBar();
+    EXPECT_EQ (presets.presetBox.getSelectedId(), 0);
+
+    presets.buttonClicked (&presets.nextButton);
+
+    EXPECT_EQ (presets.presetBox.getSelectedId(), 1);
+    EXPECT_EQ ((int) extra (ids::presetIndex), 0);
+}
+
+TEST_F (PresetManagerGuiTest, ChoosingTheSelectedItemAgainReloadsItAndClearsTheMark)
+{
+    setExtra (1, ids::presetIndex);
+    auto& presets = buildBar();
+    setInput (-9.0f);
+    setExtra (1, ids::redDotState);
+
+    int actions = 0;
+
+    for (juce::PopupMenu::MenuItemIterator items (*presets.presetBox.getRootMenu()); items.next();)
+    {
+        if (items.getItem().action != nullptr)
+        {
+            EXPECT_EQ (items.getItem().itemID, 2);
+            ++actions;
+            items.getItem().action();
+        }
+    }
+
+    EXPECT_EQ (actions, 1);
+    EXPECT_FLOAT_EQ (input(), 3.0f);
+    EXPECT_FALSE ((bool) extra (ids::redDotState));
+}
+
+TEST_F (PresetManagerGuiTest, ALoadKeepsThePanelsAndOnlyLaterEditsSetTheMark)
+{
+    setExtra (2.0, ids::expandFx);
+    setExtra (2.0, ids::expandLowerBar);
+    auto& presets = buildBar();
+
+    presets.buttonClicked (&presets.nextButton);
+
+    EXPECT_FLOAT_EQ (input(), 3.0f);
+    EXPECT_EQ ((int) extra (ids::expandFx), 2);
+    EXPECT_EQ ((int) extra (ids::expandLowerBar), 2);
+    EXPECT_TRUE (presets.presetLoadedPending);
+
+    // Within the first second after the load the processor does not watch for edits.
+    setInput (1.0f);
+    processor->timerCallback (1);
+    EXPECT_FALSE ((bool) extra (ids::redDotState));
+
+    makeEditAfterWatchStarted (5.0f);
+    EXPECT_TRUE ((bool) extra (ids::redDotState));
+
+    const auto image = paintSnapshot (presets, "preset_bar_marked");
+    EXPECT_EQ (image.getPixelAt (4, 4), juce::Colour (0xffff0000));
+}
+
+TEST_F (PresetManagerGuiTest, SaveWritesTheSelectedPresetAndClearsTheMark)
+{
+    setExtra (1, ids::presetIndex);
+    auto& presets = buildBar();
+    makeEditAfterWatchStarted (-6.5f);
+    ASSERT_TRUE ((bool) extra (ids::redDotState));
+
+    presets.buttonClicked (&presets.saveButton);
+
+    EXPECT_DOUBLE_EQ (fileInput (preset ("A")), -6.5);
+    EXPECT_EQ (fileExtra (preset ("A"), ids::presetName), "A");
+    EXPECT_EQ (fileExtra (preset ("A"), ids::redDotState), "0");
+    EXPECT_FALSE ((bool) extra (ids::redDotState));
+    EXPECT_TRUE (presets.presetLoadedPending);
+    EXPECT_EQ (dialogs->errorsShown, 0);
+}
+
+TEST_F (PresetManagerGuiTest, SaveWithNothingSelectedWritesNothing)
+{
+    setExtra (40, ids::presetIndex);
+    auto& presets = buildBar();
+    const auto before = readBytes (preset ("A"));
+
+    presets.buttonClicked (&presets.saveButton);
+
+    EXPECT_EQ (readBytes (preset ("A")), before);
+    EXPECT_FALSE (presets.presetLoadedPending);
+}
+
+TEST_F (PresetManagerGuiTest, AFailedSaveShowsTheErrorAndKeepsTheMark)
+{
+    setExtra (1, ids::presetIndex);
+    auto& presets = buildBar();
+    makeEditAfterWatchStarted (-6.5f);
+    preset ("A").deleteFile();
+    preset ("A").getChildFile ("inside").create();
+
+    presets.buttonClicked (&presets.saveButton);
+
+    EXPECT_EQ (dialogs->errorsShown, 1);
+    EXPECT_TRUE ((bool) extra (ids::redDotState));
+    EXPECT_FALSE (presets.presetLoadedPending);
+}
+
+TEST_F (PresetManagerGuiTest, SaveAsIntoThePresetsFolderMakesTheNewFileTheLivePreset)
+{
+    auto& presets = buildBar();
+    makeEditAfterWatchStarted (-6.5f);
+    dialogs->answer = presetsFolder().getChildFile ("Mix");
+
+    presets.buttonClicked (&presets.saveAsButton);
+
+    EXPECT_EQ (dialogs->shownFolder, presetsFolder());
+    ASSERT_TRUE (preset ("Mix").existsAsFile());
+    EXPECT_DOUBLE_EQ (fileInput (preset ("Mix")), -6.5);
+    EXPECT_EQ (itemTexts(), juce::StringArray ({ "Default", "A", "b", "Mix", "_c" }));
+    EXPECT_EQ (presets.presetBox.getText(), "Mix");
+    EXPECT_EQ ((int) extra (ids::presetIndex), 3);
+    EXPECT_EQ (extra (ids::presetName).toString(), "Mix");
+    EXPECT_FALSE ((bool) extra (ids::redDotState));
+    EXPECT_TRUE (processor->hostNotifyPending);
+    EXPECT_EQ (dialogs->errorsShown, 0);
+}
+
+TEST_F (PresetManagerGuiTest, SaveAsRefusesNamesThatCannotBePresets)
+{
+    auto& presets = buildBar();
+    float edit = -6.0f;
+
+    for (const auto* chosenName : { ".K407Preset", ".hidden", ".hidden.K407Preset" })
+    {
+        SCOPED_TRACE (chosenName);
+        makeEditAfterWatchStarted (edit += 1.0f);
+        const auto errorsBefore = dialogs->errorsShown;
+        const auto filesBefore = presetsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*");
+
+        presets.handleSaveAsResult (presetsFolder().getChildFile (chosenName));
+
+        EXPECT_EQ (dialogs->errorsShown, errorsBefore + 1);
+        EXPECT_EQ (presetsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), filesBefore);
+        EXPECT_TRUE ((bool) extra (ids::redDotState));
+    }
+}
+
+TEST_F (PresetManagerGuiTest, SaveAsThatCannotWriteShowsTheErrorAndChangesNothing)
+{
+    auto& presets = buildBar();
+    makeEditAfterWatchStarted (-6.5f);
+    const auto nameBefore = extra (ids::presetName).toString();
+
+    presets.handleSaveAsResult (root.folder.getChildFile ("missing folder").getChildFile ("Mix"));
+
+    EXPECT_EQ (dialogs->errorsShown, 1);
+    EXPECT_TRUE ((bool) extra (ids::redDotState));
+    EXPECT_EQ (extra (ids::presetName).toString(), nameBefore);
+}
+
+TEST_F (PresetManagerGuiTest, SaveAsOutsideThePresetsFolderUnderAListedNameSelectsNothingNew)
+{
+    setExtra (2, ids::presetIndex);
+    auto& presets = buildBar();
+    const auto before = readBytes (preset ("A"));
+    const auto outside = root.folder.getChildFile ("A.K407Preset");
+
+    presets.handleSaveAsResult (outside);
+
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_EQ (readBytes (preset ("A")), before);
+    EXPECT_EQ (presets.presetBox.getSelectedId(), 3);
+    EXPECT_EQ ((int) extra (ids::presetIndex), 2);
+}
+
+TEST_F (PresetManagerGuiTest, CancellingSaveAsChangesNothing)
+{
+    auto& presets = buildBar();
+    setExtra (1, ids::redDotState);
+    dialogs->answer = juce::File();
+
+    presets.buttonClicked (&presets.saveAsButton);
+
+    EXPECT_EQ (dialogs->errorsShown, 0);
+    EXPECT_EQ (presets.presetBox.getNumItems(), 4);
+    EXPECT_TRUE ((bool) extra (ids::redDotState));
+}
+
+TEST_F (PresetManagerGuiTest, APresetThatWentMissingOrUnreadableIsNotLoaded)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> spoil;
+        juce::StringArray itemsAfter;
+    };
+
+    const Case cases[] = {
+        { "removed", [] (const juce::File& file) { file.deleteFile(); }, { "Default", "b", "_c" } },
+        { "emptied", [] (const juce::File& file) { file.replaceWithText ({}); }, { "Default", "A", "b", "_c" } },
+        { "not a state", [] (const juce::File& file) { file.replaceWithText ("<K407"); }, { "Default", "A", "b", "_c" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writePreset ("A", 3.0f);
+        auto& presets = buildBar();
+        setInput (-9.0f);
+        c.spoil (preset ("A"));
+
+        presets.presetBox.setSelectedId (2, juce::dontSendNotification);
+        presets.comboBoxChanged (&presets.presetBox);
+
+        EXPECT_FLOAT_EQ (input(), -9.0f);
+        EXPECT_EQ ((int) extra (ids::presetIndex), 0);
+        EXPECT_EQ (itemTexts(), c.itemsAfter);
+        EXPECT_EQ (presets.presetBox.getText(), "Default");
+        EXPECT_FALSE (presets.presetLoadedPending);
+    }
+}
+
+TEST_F (PresetManagerGuiTest, PaintsAtBothWindowSizes)
+{
+    for (const auto& size : { juce::Point<int> (450, 38), juce::Point<int> (225, 19) })
+    {
+        auto& presets = buildBar (size.x, size.y);
+        const auto image = paintSnapshot (presets, "preset_bar_" + juce::String (size.x));
+
+        // The list's light face fills the middle; the Save button's icon sits on the left.
+        EXPECT_EQ (image.getPixelAt (size.x / 2, size.y / 2 + 1), juce::Colour (0xffc9c9c9));
+        EXPECT_EQ (presets.saveButton.getBounds(), juce::Rectangle<int> (0, 0, 70 * size.x / 450, size.y));
+        EXPECT_EQ (presets.saveAsButton.getRight(), size.x);
+    }
+}
+
+TEST (ComboBoxLAFTest, LongListsOpenInColumns)
+{
+    struct Case
+    {
+        int items;
+        int minimumColumns;
+    };
+
+    for (const auto& c : { Case { 0, 1 }, Case { 14, 1 }, Case { 15, 2 }, Case { 30, 3 }, Case { 134, 9 }, Case { 300, 9 } })
+    {
+        juce::ComboBox box;
+        juce::Label label;
+        ComboBoxLAF look;
+
+        for (int i = 1; i <= c.items; ++i)
+            box.addItem ("Preset " + juce::String (i), i);
+
+        box.setSize (250, 38);
+        label.setSize (200, 30);
+        const auto options = look.getOptionsForComboBoxPopupMenu (box, label);
+
+        EXPECT_EQ (options.getMinimumNumColumns(), c.minimumColumns) << c.items;
+        EXPECT_EQ (options.getMaximumNumColumns(), 9);
+        EXPECT_EQ (options.getStandardItemHeight(), 30);
+        EXPECT_EQ (options.getMinimumWidth(), 250);
+    }
+}
+
+TEST (ComboBoxLAFTest, PopupItemsAreFramedAndTheHighlightedOneIsFilled)
+{
+    ComboBoxLAF look;
+    const auto highlight = look.findColour (juce::PopupMenu::highlightedBackgroundColourId);
+
+    for (const auto highlighted : { false, true })
+    {
+        juce::Image image (juce::Image::ARGB, 200, 30, true);
+        {
+            juce::Graphics g (image);
+            look.drawPopupMenuItem (g, { 0, 0, 200, 30 }, false, true, highlighted, false, false, "Default", {}, nullptr, nullptr);
+        }
+
+        EXPECT_EQ (image.getPixelAt (0, 15), juce::Colours::black);
+        EXPECT_EQ (image.getPixelAt (180, 15), highlighted ? highlight : look.fillColour);
+    }
+}
