@@ -33,6 +33,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       processor (p),
       content (p),
       widener (ids::widener),
+      presetBar (p),
       mixDisplay (ids::mix)
 {
     bypassButton.setName (ids::bypass);
@@ -60,11 +61,13 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     startTimer (aboutTimer, 100);
     startTimer (presetTimer, 50);
+    content.deckPanel.setBypassButton (&bypassButton);
 
     attachButton (bypassButton, bypassLook, true);
     attachButton (polarityButton, polarityLook);
     attachButton (hissDimButton, hissDimLook);
     attachSlider (widener, widenerLook);
+    addAndMakeVisible (presetBar);
     attachButton (compareButton, compareLook);
     attachButton (copyButton, copyLook);
 
@@ -130,8 +133,9 @@ void PluginEditor::resized()
     placeButton (5.0f, 8.0f, 60.0f, 38.0f, bypassButton, bypassLook);
     placeButton (70.0f, 8.0f, 58.0f, 38.0f, polarityButton, polarityLook);
     placeSlider (132.0f, 8.0f, 58.0f, 38.0f, widener, widenerLook);
-    // The preset bar takes (784 - 450 / 2, 8, 450, 38), centred; the about box half the main panel's
-    // width and its height, centred in the window.
+    presetBar.setBounds (DesignScale::forComponent (*this, hd).toBounds ({ (float) (int) (784.0f - presetBarWidth / 2.0f), 8.0f,
+                                                                         presetBarWidth, presetBarHeight }));
+    // The about box takes half the main panel's width and its height, centred in the window.
     placeButton (1100.0f, 8.0f, 96.0f, 38.0f, compareButton, compareLook);
     placeButton (1200.0f, 8.0f, 64.0f, 38.0f, copyButton, copyLook);
     placeButton (1504.0f, 8.0f, 62.0f, 38.0f, settingsButton, settingsLook);
@@ -202,7 +206,7 @@ void PluginEditor::saveWindowSize()
 void PluginEditor::setControlsVisible (bool shouldBeVisible)
 {
     for (auto* control : std::initializer_list<juce::Component*> { &settingsButton, &content, &bypassButton, &polarityButton,
-                                                                   &compareButton, &copyButton, &saveSizeButton })
+                                                                   &presetBar, &compareButton, &copyButton, &saveSizeButton })
         control->setVisible (shouldBeVisible);
 
     widener.setVisible (shouldBeVisible && processor.getMainBusNumInputChannels() > 1);
@@ -269,7 +273,10 @@ void PluginEditor::buttonClicked (juce::Button* button)
         processor.modifiedPending = true;
     }
     else if (button == &bypassButton)
+    {
+        content.deckPanel.getPowerArea().setToggleState (! bypassButton.getToggleState(), juce::sendNotification);
         repaint();
+    }
 }
 
 void PluginEditor::timerCallback (int timerID)
@@ -281,11 +288,12 @@ void PluginEditor::timerCallback (int timerID)
         repaint();
     }
 
-    if (timerID == presetTimer && presetLoadedPending)
+    if (timerID == presetTimer && presetBar.presetLoadedPending)
     {
-        presetLoadedPending = false;
+        presetBar.presetLoadedPending = false;
         processor.setExtraValue (getWidth(), ids::windowWidth, ids::extraType);
         processor.setExtraValue (getHeight(), ids::windowHeight, ids::extraType);
+        presetBar.clearModifiedMark();
 
         for (auto& band : processor.bands)
             band.resetBandGainDisplay();

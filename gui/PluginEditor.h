@@ -3,6 +3,7 @@
 #include "gui/ButtonLAF.h"
 #include "gui/MSlider.h"
 #include "gui/PluginGUI.h"
+#include "gui/PresetManagerGui.h"
 #include "gui/SliderLAF.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -56,9 +57,6 @@ public:
 
     PluginGUI& getContent() { return content; }
 
-    // Set after the preset bar has loaded or saved a preset.
-    bool presetLoadedPending = false;
-
 private:
     void attachButton (juce::Button&, LAFs::ButtonLAF&, bool clickNow = false);
     void attachSlider (juce::Slider&, LAFs::SliderLAF&);
@@ -88,6 +86,7 @@ public:
     juce::ToggleButton hissDimButton;
     LAFs::SliderLAF widenerLook { 28, 2 };
     MSlider widener;
+    PresetManagerGui presetBar;
     LAFs::ButtonLAF compareLook { 19, false, false };
     juce::ToggleButton compareButton;
     LAFs::ButtonLAF copyLook { 20, false, true };

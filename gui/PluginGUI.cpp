@@ -55,7 +55,9 @@ void setKnobEnabled (juce::Component& knob, bool enabled)
 
 PluginGUI::PluginGUI (PluginProcessor& p)
     : processor (p),
+      deckPanel (p),
       mainPanel (p),
+      lowerBar (p),
       hissSlider (ids::hiss)
 {
     if (auto* parameter = processor.apvts.getParameter (ids::hiss))
@@ -65,8 +67,9 @@ PluginGUI::PluginGUI (PluginProcessor& p)
     header = LAFs::embeddedImage ("editor_header.png");
     footer = LAFs::embeddedImage ("editor_footer.png");
 
-    // The deck panel and the lower bar are added here beside the main panel once they are built.
+    addAndMakeVisible (deckPanel);
     addAndMakeVisible (mainPanel);
+    addAndMakeVisible (lowerBar);
     addMouseListener (this, true);
 
     startTimer (knobDisableTimer, knobDisableMs);
@@ -80,11 +83,18 @@ PluginGUI::PluginGUI (PluginProcessor& p)
     attachButton (expandFxToggle, expandFxLook);
     attachButton (lowBarToggle, lowBarLook);
     attachSlider (hissSlider, hissLook);
+
+    // The deck's click areas drive the main panel's tape switches; its speed area starts in step.
+    deckPanel.setSpeedSwitch (&mainPanel.tapeSpeed);
+    mainPanel.tapeSpeed.addListener (this);
+    sliderValueChanged (&mainPanel.tapeSpeed);
+    deckPanel.setModeSwitch (&mainPanel.tapeMode);
 }
 
 PluginGUI::~PluginGUI()
 {
     removeMouseListener (this);
+    mainPanel.tapeSpeed.removeListener (this);
 
     for (auto* child : getChildren())
         child->setLookAndFeel (nullptr);
@@ -117,7 +127,10 @@ void PluginGUI::resized()
     const auto fx = isDeckExpanded() ? 1.0f : 0.0f;
     const auto w = (float) getWidth(), h = (float) getHeight();
 
-    // Deck panel: (0, 50, 1568, 660) while expanded; lower bar: (0, 560 + 660 fx, 1568, 354) while shown.
+    deckPanel.setVisible (isDeckExpanded());
+    deckPanel.setBounds (scale.toBounds ({ 0.0f, 50.0f, 1568.0f, 660.0f }));
+    lowerBar.setVisible (isLowerBarShown());
+    lowerBar.setBounds (scale.toBounds ({ 0.0f, 560.0f + 660.0f * fx, 1568.0f, 354.0f }));
     mainPanel.setBounds (scale.toBounds ({ 0.0f, 52.0f + 660.0f * fx, 1568.0f, 510.0f }));
     hissSlider.setBounds (scale.toBounds ({ 1212.5f, 516.0f + 660.0f * fx, 93.0f, 70.0f }));
     hissLook.setGeometry ((float) hissSlider.getWidth(), (float) hissSlider.getHeight(), scale.x (34.0f), scale.y (34.0f), 0.5f, 0.0f);
@@ -162,7 +175,14 @@ void PluginGUI::paintOverChildren (juce::Graphics& g)
 void PluginGUI::sliderValueChanged (juce::Slider* slider)
 {
     if (slider == &hissSlider)
+    {
         repaint (DesignScale::forComponent (*this, processor.guiDesignHeight).toPixels (hissDotDesignArea()).getSmallestIntegerContainer());
+    }
+    else if (slider == &mainPanel.tapeSpeed)
+    {
+        deckPanel.getSpeedArea().setToggleState (mainPanel.tapeSpeed.getValue() == 0.0, juce::sendNotification);
+        repaint();
+    }
 }
 
 juce::Component* PluginGUI::findControl (const juce::String& name)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gui/BarGUI.h"
 #include "gui/ButtonLAF.h"
+#include "gui/FXGUI.h"
 #include "gui/MSlider.h"
 #include "gui/MainGUI.h"
 #include "gui/SliderLAF.h"
@@ -71,7 +73,9 @@ public:
     LAFs::ButtonLAF expandFxLook { 46, false, false }, lowBarLook { 47, false, false };
     juce::ToggleButton expandFxToggle, lowBarToggle;
     TransitionComponent transition;
+    FXGUI deckPanel;
     MainGUI mainPanel;
+    BarGUI lowerBar;
 
 private:
     juce::Image hissDot;

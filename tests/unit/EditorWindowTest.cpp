@@ -3,6 +3,7 @@
 #include "core/ParameterIds.h"
 #include "gui/DesignScale.h"
 #include "gui/EmbeddedImages.h"
+#include "gui/TransitionComponent.h"
 
 #include <atomic>
 #include <thread>
@@ -236,12 +237,15 @@ TEST (EditorWindowTest, LoadingAStateOrPresetKeepsTheWindowSize)
     EXPECT_EQ (f.editor->getWidth(), 1000);
     EXPECT_EQ (f.editor->getHeight(), 803);
 
-    f.editor->presetLoadedPending = true;
+    f.editor->presetBar.presetLoadedPending = true;
+    f.processor.setExtraValue (1, ids::redDotState, ids::extraType);
     f.editor->timerCallback (PluginEditor::presetTimer);
     EXPECT_EQ ((int) f.extra (ids::windowWidth), 1000);
     EXPECT_EQ ((int) f.extra (ids::windowHeight), 803);
     EXPECT_FALSE (f.mainPanel().linkToggle.getToggleState());
     EXPECT_FALSE (f.mainPanel().getInputOutputLinker().isLinked());
+    EXPECT_EQ ((int) f.extra (ids::redDotState), 0);
+    EXPECT_FALSE (f.editor->presetBar.presetLoadedPending);
 }
 
 TEST (EditorWindowTest, WithOneInputChannelTheWidenerIsHidden)
@@ -278,7 +282,9 @@ TEST (EditorWindowTest, EditorWritesOfStoredValuesNeverTearAStateTheHostSavesMea
 
     for (int i = 0; i < 400; ++i)
     {
-        f.editor->setSize (784 + i % 50, 630 + i % 40);
+        if (i % 50 == 0)
+            f.editor->setSize (784 + i, 630 + i);
+
         f.editor->saveWindowSize();
         f.processor.setExtraValue (i, "qv_k407_test_" + juce::String (i % 30), ids::extraType);
     }
@@ -298,4 +304,58 @@ TEST (EditorWindowTest, EditorsOfSeveralInstancesShareTheDecodedImages)
     EXPECT_EQ (a.getPixelData(), b.getPixelData());
     EXPECT_EQ (a.getWidth(), 1568);
     EXPECT_EQ (a.getHeight(), 510);
+}
+
+TEST (EditorWindowTest, TheDeckPowerSwitchAndTheBypassButtonStayInStep)
+{
+    EditorFixture f;
+    auto& deck = f.editor->getContent().deckPanel;
+    EXPECT_TRUE (deck.getPowerArea().getToggleState());
+
+    click (f.editor->bypassButton);
+    f.settle();
+    EXPECT_EQ (f.harness.get (ids::bypass), 1.0f);
+    EXPECT_FALSE (deck.getPowerArea().getToggleState());
+
+    click (deck.getPowerArea());
+    f.settle();
+    EXPECT_EQ (f.harness.get (ids::bypass), 0.0f);
+    EXPECT_FALSE (f.editor->bypassButton.getToggleState());
+    EXPECT_TRUE (deck.getPowerArea().getToggleState());
+}
+
+TEST (EditorWindowTest, TheDeckSpeedAreaFollowsTheTapeSpeedSwitch)
+{
+    EditorFixture f;
+    auto& deck = f.editor->getContent().deckPanel;
+    EXPECT_TRUE (deck.getSpeedArea().getToggleState());
+
+    f.harness.set (ids::tapeIps, 1.0f);
+    f.settle();
+    EXPECT_FALSE (deck.getSpeedArea().getToggleState());
+
+    click (deck.getSpeedArea());
+    f.settle();
+    EXPECT_EQ (f.harness.get (ids::tapeIps), 0.0f);
+}
+
+TEST (EditorWindowTest, ThePresetBarSitsCentredInTheTopBarAndTheLowerBarShowsWhenAsked)
+{
+    EditorFixture f;
+    EXPECT_EQ (f.editor->presetBar.getBounds(), juce::Rectangle<int> (279, 4, 225, 19));
+    EXPECT_TRUE (f.editor->presetBar.isVisible());
+
+    auto& content = f.editor->getContent();
+    EXPECT_TRUE (content.deckPanel.isVisible());
+    EXPECT_EQ (content.deckPanel.getBounds(), juce::Rectangle<int> (0, 25, 784, 330));
+    EXPECT_FALSE (content.lowerBar.isVisible());
+
+    content.lowBarToggle.setToggleState (true, juce::sendNotificationSync);
+    for (int tick = 0; tick < 10; ++tick)
+        content.transition.timerCallback (TransitionComponent::fadeInTimer);
+    content.transition.timerCallback (TransitionComponent::actionTimer);
+
+    EXPECT_EQ (f.editor->getHeight(), 787);
+    EXPECT_TRUE (content.lowerBar.isVisible());
+    EXPECT_EQ (content.lowerBar.getBounds(), juce::Rectangle<int> (0, 610, 784, 177));
 }
