@@ -1,4 +1,5 @@
 #include "support/EditorFixture.h"
+#include "support/PanelSnapshot.h"
 
 #include "core/ParameterIds.h"
 #include "gui/DesignScale.h"
@@ -358,4 +359,9 @@ TEST (EditorWindowTest, ThePresetBarSitsCentredInTheTopBarAndTheLowerBarShowsWhe
     EXPECT_EQ (f.editor->getHeight(), 787);
     EXPECT_TRUE (content.lowerBar.isVisible());
     EXPECT_EQ (content.lowerBar.getBounds(), juce::Rectangle<int> (0, 610, 784, 177));
+
+    for (int tick = 0; tick < 10; ++tick)
+        content.transition.timerCallback (TransitionComponent::fadeOutTimer);
+
+    paintSnapshot (*f.editor, "editor-with-lower-bar");
 }
