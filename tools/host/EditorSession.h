@@ -31,7 +31,8 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-// Processes silence-and-tone blocks on a thread of its own while it exists, as a host's audio thread does.
+// Processes a steady tone, block after block, on a thread of its own while it exists, as a host's audio
+// thread does.
 class BackgroundAudio
 {
 public:
