@@ -32,6 +32,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       content (p),
+      aboutBox (p),
       widener (ids::widener),
       presetBar (p),
       mixDisplay (ids::mix)
@@ -58,6 +59,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     content.lowBarToggle.addListener (this);
     setUpWindowSize();
     attachButton (settingsButton, settingsLook);
+    addChildComponent (aboutBox);
 
     startTimer (aboutTimer, 100);
     startTimer (presetTimer, 50);
@@ -135,7 +137,9 @@ void PluginEditor::resized()
     placeSlider (132.0f, 8.0f, 58.0f, 38.0f, widener, widenerLook);
     presetBar.setBounds (DesignScale::forComponent (*this, hd).toBounds ({ (float) (int) (784.0f - presetBarWidth / 2.0f), 8.0f,
                                                                          presetBarWidth, presetBarHeight }));
-    // The about box takes half the main panel's width and its height, centred in the window.
+    const auto& main = content.mainPanel;
+    const auto aboutWidth = main.getWidth() / 2;
+    aboutBox.setBounds ((getWidth() - aboutWidth) / 2, (getHeight() - main.getHeight()) / 2, aboutWidth, main.getHeight());
     placeButton (1100.0f, 8.0f, 96.0f, 38.0f, compareButton, compareLook);
     placeButton (1200.0f, 8.0f, 64.0f, 38.0f, copyButton, copyLook);
     placeButton (1504.0f, 8.0f, 62.0f, 38.0f, settingsButton, settingsLook);
@@ -283,6 +287,7 @@ void PluginEditor::timerCallback (int timerID)
 {
     if (aboutRequested != aboutShown)
     {
+        aboutBox.setVisible (aboutRequested);
         setControlsVisible (! aboutRequested);
         aboutShown = aboutRequested;
         repaint();
@@ -325,6 +330,13 @@ void PluginEditor::paint (juce::Graphics& g)
     }
 }
 
+void PluginEditor::requestAboutBox()
+{
+    aboutSnapshot = blurredBackdrop (createComponentSnapshot (getLocalBounds(), true, 1.0f));
+    aboutRequested = true;
+}
+
+// The about box has no link of its own, so any click closes it.
 void PluginEditor::mouseDown (const juce::MouseEvent&)
 {
     if (aboutRequested)

@@ -4,6 +4,7 @@
 #include "gui/MSlider.h"
 #include "gui/PluginGUI.h"
 #include "gui/PresetManagerGui.h"
+#include "gui/VersionWindowGui.h"
 #include "gui/SliderLAF.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -49,6 +50,11 @@ public:
     void setControlsVisible (bool shouldBeVisible);
     void applyPanelLayout();
 
+    // Shows the about box over a blurred picture of the editor at the next timer tick (within 50 ms);
+    // the next click anywhere closes it again.
+    void requestAboutBox();
+    bool isAboutBoxShown() const { return aboutShown; }
+
     // The stored window size as the editor takes it: within the resize limits, or the default size when
     // nothing usable is stored.
     juce::Rectangle<int> storedWindowSize() const;
@@ -77,6 +83,10 @@ private:
     juce::Image aboutSnapshot;
     const juce::Colour veilColour { 0xff232323 };
 
+public:
+    VersionWindowGui aboutBox;
+
+private:
 public:
     LAFs::ButtonLAF bypassLook { 5, false, false };
     juce::ToggleButton bypassButton;

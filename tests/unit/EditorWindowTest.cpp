@@ -365,3 +365,35 @@ TEST (EditorWindowTest, ThePresetBarSitsCentredInTheTopBarAndTheLowerBarShowsWhe
 
     paintSnapshot (*f.editor, "editor-with-lower-bar");
 }
+
+TEST (EditorWindowTest, TheAboutBoxHidesTheControlsUntilTheNextClick)
+{
+    EditorFixture f;
+    auto& editor = *f.editor;
+    EXPECT_FALSE (editor.aboutBox.isVisible());
+    EXPECT_EQ (editor.aboutBox.getBounds(), juce::Rectangle<int> (196, 187, 392, 255));
+
+    editor.requestAboutBox();
+    EXPECT_FALSE (editor.aboutBox.isVisible());
+    editor.timerCallback (PluginEditor::presetTimer);
+    EXPECT_TRUE (editor.isAboutBoxShown());
+    EXPECT_TRUE (editor.aboutBox.isVisible());
+
+    for (auto* control : std::initializer_list<juce::Component*> { &editor.getContent(), &editor.settingsButton, &editor.bypassButton,
+                                                                   &editor.polarityButton, &editor.widener, &editor.presetBar,
+                                                                   &editor.compareButton, &editor.copyButton, &editor.saveSizeButton })
+        EXPECT_FALSE (control->isVisible());
+
+    paintSnapshot (editor, "editor-about");
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, juce::MouseInputSource::defaultPressure,
+                                  juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                  juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &editor.aboutBox,
+                                  &editor.aboutBox, now, {}, now, 1, false);
+    editor.mouseDown (click);
+    editor.timerCallback (PluginEditor::aboutTimer);
+    EXPECT_FALSE (editor.aboutBox.isVisible());
+    EXPECT_TRUE (editor.getContent().isVisible());
+    EXPECT_TRUE (editor.widener.isVisible());
+    EXPECT_TRUE (editor.presetBar.isVisible());
+}
