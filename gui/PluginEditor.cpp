@@ -259,10 +259,13 @@ void PluginEditor::switchCompareSlot()
     copyButton.repaint();
 }
 
-// The settings button opens the settings menu once that is built.
 void PluginEditor::buttonClicked (juce::Button* button)
 {
-    if (button == &content.expandFxToggle)
+    // The settings button puts the tape engine back on its reset values (through the processor's
+    // hand-over, at the next block); the settings menu opens here once it is built.
+    if (button == &settingsButton)
+        processor.requestEngineReset();
+    else if (button == &content.expandFxToggle)
         startPanelTransition (content.expandFxToggle, ids::expandFx);
     else if (button == &content.lowBarToggle)
         startPanelTransition (content.lowBarToggle, ids::expandLowerBar);

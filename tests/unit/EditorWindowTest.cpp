@@ -1,7 +1,10 @@
 #include "support/EditorFixture.h"
 #include "support/PanelSnapshot.h"
+#include "support/TapeMachineTestAccess.h"
 
+#include "core/LevelSnapshots.h"
 #include "core/ParameterIds.h"
+#include "dsp/TapeEngineValues.h"
 #include "gui/DesignScale.h"
 #include "gui/EmbeddedImages.h"
 #include "gui/TransitionComponent.h"
@@ -396,4 +399,20 @@ TEST (EditorWindowTest, TheAboutBoxHidesTheControlsUntilTheNextClick)
     EXPECT_TRUE (editor.getContent().isVisible());
     EXPECT_TRUE (editor.widener.isVisible());
     EXPECT_TRUE (editor.presetBar.isVisible());
+}
+
+TEST (EditorWindowTest, TheSettingsButtonHandsTheEngineResetToTheNextBlock)
+{
+    EditorFixture f;
+    f.harness.prepare();
+    TapeMachineTestAccess engine (f.processor.tapeEngine);
+    f.processor.tapeEngine.setParameter (engine::outputGain, 6.0f);
+
+    click (f.editor->settingsButton);
+    EXPECT_EQ (engine.value (engine::outputGain), 6.0f);
+
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    f.harness.process (block);
+    EXPECT_EQ (engine.value (engine::outputGain), snapshots::engineReset[(size_t) engine::outputGain]);
 }
