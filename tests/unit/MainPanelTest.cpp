@@ -238,3 +238,19 @@ TEST (MainPanelTest, InMonoBothMetersShowTheLeftChannel)
     EXPECT_EQ (main.rightMeter.getInValue(), main.leftMeter.getInValue());
     EXPECT_EQ (main.rightMeter.getOutValue(), main.leftMeter.getOutValue());
 }
+
+TEST (MainPanelTest, TheFirstLinkedMoveAfterAShiftGestureReachesTheOutputParameter)
+{
+    EditorFixture f;
+    auto& main = f.mainPanel();
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    drag (main.inputSlider, 1.0);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    f.settle();
+    EXPECT_FLOAT_EQ (f.harness.get (ids::outputGain), -1.0f);
+
+    drag (main.inputSlider, 3.0);
+    f.settle();
+    EXPECT_FLOAT_EQ (f.harness.get (ids::inputGain), 3.0f);
+    EXPECT_FLOAT_EQ (f.harness.get (ids::outputGain), -3.0f);
+}
