@@ -123,7 +123,7 @@ void IOMeter::timerCallback (int timerID)
 
 int IOMeter::frameForLevel (double levelDb)
 {
-    const auto t = (juce::jlimit (-60.0, 0.0, levelDb) + 60.0) / 60.0;
+    const auto t = (juce::jlimit (needleScaleMin, needleScaleMax, levelDb) - needleScaleMin) / (needleScaleMax - needleScaleMin);
     return juce::jlimit (0, frameCount - 1, (int) std::round (139.0 * std::pow (t, 3.1)));
 }
 

@@ -31,6 +31,8 @@ public:
     };
 
     static constexpr int frameCount = 140;
+    // The ends of the needles' scale in dB.
+    static constexpr double needleScaleMin = -60.0, needleScaleMax = 0.0;
     static constexpr int refreshMs = 30;
     static constexpr int inHoldMs = 1000;
     static constexpr int outHoldMs = 800;
@@ -80,7 +82,6 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inHold, outHold;
     bool inReleasing = false, outReleasing = false;
     juce::Array<juce::Image> inNeedleFrames, outNeedleFrames;
-    const float needleScaleMin = -60.0f, needleScaleMax = 0.0f;
     EnvelopeDetector inDetector, outDetector;
     std::array<juce::Image, 2> overlays;
     const int channel;
