@@ -173,8 +173,27 @@ juce::Rectangle<int> PluginEditor::storedWindowSize() const
     if (width <= 0 || height <= 0)
         return { minimum.x, minimum.y };
 
-    const auto maximum = maximumSize();
-    return { juce::jlimit (minimum.x, maximum.x, width), juce::jlimit (minimum.y, maximum.y, height) };
+    const auto size = fitWindowSize ({ width, height }, minimum, maximumSize(), (double) designWidth / (double) processor.guiDesignHeight);
+    return { size.x, size.y };
+}
+
+juce::Point<int> fitWindowSize (juce::Point<int> stored, juce::Point<int> minimum, juce::Point<int> maximum, double aspectRatio)
+{
+    if (stored.x >= minimum.x && stored.x <= maximum.x && stored.y >= minimum.y && stored.y <= maximum.y)
+        return stored;
+
+    // The minimum lies on the aspect ratio, so from a width within the limits only the maximum
+    // height can still be crossed.
+    auto width = juce::jlimit (minimum.x, maximum.x, stored.x);
+    auto height = juce::jmax (minimum.y, (int) ((double) width / aspectRatio));
+
+    if (height > maximum.y)
+    {
+        height = maximum.y;
+        width = juce::jlimit (minimum.x, maximum.x, (int) ((double) height * aspectRatio));
+    }
+
+    return { width, height };
 }
 
 void PluginEditor::restoreWindowSize()

@@ -13,6 +13,10 @@
 
 class PluginProcessor;
 
+// The window size taken for a stored one: the stored size itself while it lies within the resize
+// limits, otherwise the nearest size within them on the window's aspect ratio (width over height).
+juce::Point<int> fitWindowSize (juce::Point<int> stored, juce::Point<int> minimum, juce::Point<int> maximum, double aspectRatio);
+
 // The plug-in window: the content panel over the whole window and the top bar over it (settings,
 // bypass, polarity, widener, the preset bar's place, A/B compare with its copy button, save-size). It
 // makes the embedded typeface the default one, sizes the window from the state on a fixed aspect ratio,

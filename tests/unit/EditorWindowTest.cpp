@@ -91,7 +91,7 @@ TEST (EditorWindowTest, AStoredSizeIsUsedOnlyWithinTheLimits)
     };
     const Case cases[] = {
         { 1000, 803, 1000, 803 },   { 1200, 0, 784, 630 },  { 0, 900, 784, 630 },      { 500, 400, 784, 630 },
-        { 900, 400, 900, 630 },     { "wide", "tall", 784, 630 }, { 1.0e12, 1.0e12, 784, 630 }, { 1000.7, 803.9, 1000, 803 },
+        { 900, 400, 900, 723 },     { "wide", "tall", 784, 630 }, { 1.0e12, 1.0e12, 784, 630 }, { 1000.7, 803.9, 1000, 803 },
     };
 
     for (const auto& c : cases)
@@ -105,6 +105,23 @@ TEST (EditorWindowTest, AStoredSizeIsUsedOnlyWithinTheLimits)
         EXPECT_LE (f.editor->getWidth(), f.editor->maximumSize().x);
         EXPECT_LE (f.editor->getHeight(), f.editor->maximumSize().y);
     }
+}
+
+TEST (EditorWindowTest, ASizeOutsideTheLimitsIsBroughtInsideOnTheAspectRatio)
+{
+    struct Case
+    {
+        juce::Point<int> stored, expected;
+    };
+    // Limits of a 2560 x 1600 display at the default design height: 784 x 630 to 2304 x 1440.
+    const Case cases[] = {
+        { { 1000, 803 }, { 1000, 803 } },   { { 2304, 1440 }, { 2304, 1440 } }, { { 5000, 4000 }, { 1792, 1440 } },
+        { { 3000, 900 }, { 1792, 1440 } },  { { 1200, 300 }, { 1200, 964 } },   { { 100, 100 }, { 784, 630 } },
+        { { 700, 1000 }, { 784, 630 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (fitWindowSize (c.stored, { 784, 630 }, { 2304, 1440 }, 784.0 / 630.0), c.expected) << c.stored.toString();
 }
 
 TEST (EditorWindowTest, TheEmbeddedTypefaceIsTheDefaultSansSerifOnceTheEditorIsBuilt)
