@@ -99,7 +99,7 @@ juce::AffineTransform frameToPanel (juce::Rectangle<float> meter)
 }
 
 // A VU face: ivory, lit from behind in amber (or unlit), with the printed scale the needles follow.
-void meterFace (juce::Graphics& g, juce::Rectangle<float> meter, const juce::Font& font, bool lit)
+void meterFace (juce::Graphics& g, juce::Rectangle<float> meter, const juce::Font& font, bool lit, const juce::String& channel)
 {
     const auto face = meter.reduced (7.0f, 6.0f);
     const auto paper = lit ? ivory : unlitIvory;
@@ -156,6 +156,9 @@ void meterFace (juce::Graphics& g, juce::Rectangle<float> meter, const juce::Fon
     }
 
     g.setColour (ink);
+    g.setFont (font.withHeight (20.0f));
+    g.drawText (channel, juce::Rectangle<float> (30.0f, 24.0f).withPosition (face.getX() + 10.0f, face.getY() + 8.0f), juce::Justification::centred,
+                false);
     g.setFont (font.withHeight (24.0f));
     g.drawText ("VU", juce::Rectangle<float> (80.0f, 30.0f).withCentre ({ meter.getCentreX(), meter.getY() + 0.8f * meter.getHeight() }),
                 juce::Justification::centred, false);
@@ -211,8 +214,8 @@ void mainBackground (juce::Graphics& g, const juce::Font& font)
     g.fillRoundedRectangle (housing, 9.0f);
     g.setColour (juce::Colours::white.withAlpha (0.5f));
     g.drawRoundedRectangle (housing.expanded (1.0f), 10.0f, 1.0f);
-    meterFace (g, leftMeter(), font, true);
-    meterFace (g, rightMeter(), font, true);
+    meterFace (g, leftMeter(), font, true, "L");
+    meterFace (g, rightMeter(), font, true, "R");
 
     // Sized to stay legible at half size, in the 784-pixel window.
     const auto label = font.withHeight (25.0f).withExtraKerningFactor (0.06f);
@@ -246,8 +249,8 @@ void mainBackground (juce::Graphics& g, const juce::Font& font)
 
 void bypassOverlay (juce::Graphics& g, const juce::Font& font)
 {
-    meterFace (g, leftMeter(), font, false);
-    meterFace (g, rightMeter(), font, false);
+    meterFace (g, leftMeter(), font, false, "L");
+    meterFace (g, rightMeter(), font, false, "R");
 }
 
 // A needle: black (or charcoal for the output) with a thin red tip, in frame coordinates.
