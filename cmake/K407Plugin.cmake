@@ -26,6 +26,8 @@ juce_add_plugin(K407VRXTape
     AAX_CATEGORY AAX_ePlugInCategory_Dynamics AAX_ePlugInCategory_Delay AAX_ePlugInCategory_Harmonic AAX_ePlugInCategory_Effect
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+include(cmake/JuceVst3ClientPatch.cmake)
+
 file(GLOB_RECURSE k407_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/core/*.cpp"
     "${PROJECT_SOURCE_DIR}/dsp/*.cpp"
@@ -37,6 +39,7 @@ target_include_directories(K407VRXTape PUBLIC "${PROJECT_SOURCE_DIR}")
 target_compile_definitions(K407VRXTape
     PUBLIC
         JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_DISABLE_JUCE_VERSION_PRINTING=1
         JUCE_REPORT_APP_USAGE=0
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0

@@ -27,10 +27,6 @@ void PluginProcessor::setModelValue (int index, float value)
     {
         bandModelValues[(size_t) index].store (value);
         const auto field = index % 13;
-
-        if (field == 0)
-            updateLatency();
-
         bands[(size_t) (index / 13)].setParameter (bandSlotOfField[field], value);
         return;
     }

@@ -143,7 +143,7 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float v
         case slotModulationOn:
         case slotDelayOn:
         case slotFlange:
-            updateLatency();
+            requestLatencyUpdate();
             break;
 
         case slotTapeIps:
@@ -310,9 +310,9 @@ void PluginProcessor::applyParameterEffect (int slot)
 
 void PluginProcessor::applyLoFiCutoffs()
 {
-    const auto r = controlEnabled[controlLoFiRange].load() != 0 ? loFiRangeValue.load() : 0.0f;
-    loFiLowShelf.setCutoff (r >= 0.0f ? 96.0 + r * 90.4 : 95.0);
-    loFiHighShelf.setCutoff (r <= 0.0f ? 500.0 + (r + 10.0) * 450.0 : 5000.0);
+    const auto cutoffs = loFiCutoffsForRange (controlEnabled[controlLoFiRange].load() != 0 ? loFiRangeValue.load() : 0.0f);
+    loFiLowShelf.setCutoff (cutoffs.lowShelfHz);
+    loFiHighShelf.setCutoff (cutoffs.highShelfHz);
 }
 
 void PluginProcessor::applyPendingSwitches()
@@ -359,8 +359,20 @@ bool PluginProcessor::isControlEnabled (const juce::String& parameterID) const
     return control < 0 || controlEnabled[(size_t) control].load() != 0;
 }
 
+void PluginProcessor::requestLatencyUpdate()
+{
+    // Reporting a latency takes the processor's listener lock and notifies the host, which the
+    // audio thread must not do; a change made there is reported by the request timer.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        updateLatency();
+    else
+        latencyUpdatePending.store (true);
+}
+
 void PluginProcessor::updateLatency()
 {
+    latencyUpdatePending.store (false);
+
     const auto latency = flangeValue.load() != 0.0f
                              ? 0
                              : (int) ((double) (modulationOnValue.load() * latencyMs / 1000.0f) * getSampleRate());
@@ -370,6 +382,12 @@ void PluginProcessor::updateLatency()
 }
 
 //==================================================================================================
+LoFiCutoffs loFiCutoffsForRange (float range)
+{
+    return { range >= 0.0f ? 96.0 + range * 90.4 : 95.0,
+             range <= 0.0f ? 500.0 + (range + 10.0) * 450.0 : 5000.0 };
+}
+
 float delayTimeForIps (int speed)
 {
     switch (speed)

@@ -42,11 +42,21 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (Plugi
     using namespace valuetexts;
     Layout layout;
     auto& list = p.parameterIds;
+    // A typed text that holds no number leaves the parameter where it is.
+    auto keepingValue = [&p] (const juce::String& id, ValueTextFunctions texts)
+    {
+        texts.fromText = [&p, id, fromText = texts.fromText] (const juce::String& text)
+        {
+            const auto value = fromText (text);
+            return std::isnan (value) ? p.apvts.getRawParameterValue (id)->load() : value;
+        };
+        return texts;
+    };
     auto addBool = [&] (const juce::String& id, const juce::String& name, const std::atomic<float>& field, ValueTextFunctions texts)
-    { addBoolParameter (layout, list, id, name, &field, texts); };
+    { addBoolParameter (layout, list, id, name, &field, keepingValue (id, texts)); };
     auto addFloat = [&] (const juce::String& id, const juce::String& name, const std::atomic<float>& field,
                          float start, float end, float interval, float skew, bool symmetric, ValueTextFunctions texts)
-    { addFloatParameter (layout, list, id, name, &field, start, end, interval, skew, symmetric, texts); };
+    { addFloatParameter (layout, list, id, name, &field, start, end, interval, skew, symmetric, keepingValue (id, texts)); };
 
     addBool (ids::infoDump, "InfoDump", p.infoDumpValue, empty());
     addBool (ids::bypass, "Bypass", p.bypassValue, onOff());

@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/GlobalSettings.h"
+#include "core/NumberText.h"
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "core/PresetFiles.h"
@@ -12,6 +13,8 @@ PluginProcessor::Field PluginProcessor::ioRawInState { 1.0f };
 
 namespace
 {
+const juce::Identifier parameterType { "PARAM" };
+
 const float bandModelFirstValues[65] = {
     1.0f, 24.12f,    0.9f, 0.0f,  0.0f, -23.0f, 20.0f, 61.8f, 0.9f, 1.2f, 120.0f,   10.0f,   0.0f,
     1.0f, 319.64f,   1.8f, 0.0f,  0.0f, -34.3f, 30.6f, 105.0f, 5.0f, 1.5f, 715.89f, 319.7f,  0.0f,
@@ -146,35 +149,48 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;
 
-    // Every parameter keeps its current value unless the block gives it a finite one: a value that
-    // is not a finite number is replaced by the current value, and a parameter the block does not
-    // name gets a child holding its current value (the framework would reset it to its default).
+    // The parameter tree takes every child that carries a parameter's id as that parameter's value,
+    // whatever its type, and resets a parameter whose child has no value. Only "PARAM" children may
+    // set parameters, and only with a finite number: the tree is given the "PARAM" children alone,
+    // each parameter's with a usable value (its current value otherwise, also for a parameter the
+    // block does not name), and the other children are added afterwards, where it ignores them.
+    juce::XmlElement root (*xml);
+    root.deleteAllChildElements();
+    auto parameters = juce::ValueTree::fromXml (root);
+    juce::Array<juce::ValueTree> others;
+
+    for (auto* child : xml->getChildIterator())
+    {
+        auto tree = juce::ValueTree::fromXml (*child);
+
+        if (tree.hasType (parameterType))
+            parameters.appendChild (tree, nullptr);
+        else if (tree.isValid())
+            others.add (tree);
+    }
+
     for (const auto& id : parameterIds)
     {
         const auto current = (double) apvts.getRawParameterValue (id)->load();
-        bool named = false;
+        auto tree = parameters.getChildWithProperty ("id", id);
 
-        for (auto* child : xml->getChildIterator())
+        if (! tree.isValid())
         {
-            if (child->getStringAttribute ("id") != id)
-                continue;
-
-            named = true;
-
-            if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
-                child->setAttribute ("value", current);
+            tree = juce::ValueTree (parameterType);
+            tree.setProperty ("id", id, nullptr);
+            parameters.appendChild (tree, nullptr);
         }
 
-        if (! named)
-        {
-            auto* child = xml->createNewChildElement ("PARAM");
-            child->setAttribute ("id", id);
-            child->setAttribute ("value", current);
-        }
+        for (auto child : parameters)
+            if (child.getProperty ("id").toString() == id && ! numbertext::isFiniteNumber (child.getProperty ("value").toString()))
+                child.setProperty ("value", current, nullptr);
     }
 
     const juce::ScopedLock lock (stateLock);
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    apvts.replaceState (parameters);
+
+    for (const auto& other : others)
+        apvts.state.appendChild (other, nullptr);
 }
 
 //==================================================================================================
@@ -258,7 +274,7 @@ void PluginProcessor::loadStartUpPreset()
 
     juce::MemoryBlock block;
 
-    if (file == juce::File() || ! file.loadFileAsData (block) || block.isEmpty())
+    if (! readStateBlockBytes (file, block))
         return;
 
     setStateInformation (block.getData(), (int) block.getSize());

@@ -92,6 +92,7 @@ public:
     float getMeterLevel (bool isOutput, int channel) const;
     float takePeakLevel (bool isOutput, int channel);
 
+    // Reports the latency that the switches call for. Message thread or preparation only.
     void updateLatency();
 
     // Asks for the tape engine's 65 reset values to be loaded again; they take effect at the top of
@@ -208,6 +209,7 @@ private:
     void requestPendingSwitches();
     void startSwitchTransition();
     void serviceRequests();
+    void requestLatencyUpdate();
     void writeHissDimEverywhere (float value);
 
     void buildPresetList();
@@ -265,7 +267,7 @@ private:
 
     ParameterHandOver handOver;
     // Work other threads ask of the message thread; timer `requestTimer` picks it up.
-    std::atomic<bool> hissDimWritePending { false }, switchTransitionRequested { false };
+    std::atomic<bool> hissDimWritePending { false }, switchTransitionRequested { false }, latencyUpdatePending { false };
 
     enum TimerId
     {
@@ -284,3 +286,12 @@ private:
 
 // Delay time in seconds of a "DLY Ips" speed (0, 1 or 2); 0 for any other value.
 float delayTimeForIps (int speed);
+
+// The lo-fi stage's shelf cut-offs for a "Lo-fi Range" value: positive values raise the low shelf,
+// negative ones lower the high shelf.
+struct LoFiCutoffs
+{
+    double lowShelfHz, highShelfHz;
+};
+
+LoFiCutoffs loFiCutoffsForRange (float range);

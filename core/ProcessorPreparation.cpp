@@ -150,6 +150,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     for (auto& id : parameterIds)
         parameterChanged (id, apvts.getRawParameterValue (id)->load());
 
+    updateLatency();
     applyPendingEffects();
 }
 

@@ -30,6 +30,9 @@ void PluginProcessor::serviceRequests()
 
     if (switchTransitionRequested.exchange (false))
         startSwitchTransition();
+
+    if (latencyUpdatePending.load())
+        updateLatency();
 }
 
 void PluginProcessor::timerCallback (int timerID)

@@ -1,5 +1,7 @@
 #include "ValueTexts.h"
 
+#include "core/NumberText.h"
+
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -11,17 +13,21 @@ namespace
 {
 using OwnTexts = std::vector<std::pair<juce::String, float>>;
 
-// The framework's number reader also accepts "nan" and "inf"; those, and numbers no float can
-// hold, read as 0, so a typed text never sets a value that is not finite.
-float finiteOrZero (double number)
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+
+// A number no float can hold ("1e39", "-inf") is limited to the largest float of its sign, which
+// the parameter then limits to its range's end.
+float limitToFloat (double number)
 {
-    return std::abs (number) <= std::numeric_limits<float>::max() ? static_cast<float> (number) : 0.0f;
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    return static_cast<float> (juce::jlimit (-largest, largest, number));
 }
 
-// The text's leading decimal number, 0 when there is none.
+// The text's leading decimal number; not a number when there is none.
 float readNumber (const juce::String& text)
 {
-    return finiteOrZero (text.getDoubleValue());
+    const auto typed = text.trim();
+    return numbertext::leadingNumberLength (typed) > 0 ? limitToFloat (typed.getDoubleValue()) : notANumber;
 }
 
 std::function<float (const juce::String&)> ownTextsThenNumber (OwnTexts ownTexts)
@@ -43,8 +49,13 @@ float readFrequency (const juce::String& text)
     const auto typed = text.trim();
 
     for (const juce::String kiloSuffix : { "kHz", "k" })
+    {
         if (typed.endsWithIgnoreCase (kiloSuffix))
-            return finiteOrZero (typed.dropLastCharacters (kiloSuffix.length()).getDoubleValue() * 1000.0);
+        {
+            const auto number = readNumber (typed.dropLastCharacters (kiloSuffix.length()));
+            return std::isnan (number) ? number : limitToFloat ((double) number * 1000.0);
+        }
+    }
 
     return readNumber (typed);
 }

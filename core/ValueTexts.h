@@ -13,12 +13,13 @@ struct ValueTextFunctions
 {
     // The maximum length is ignored: every text is short.
     std::function<juce::String (float value, int maximumLength)> toText;
-    // The parameter limits and snaps the result to its range.
+    // The parameter limits and snaps the result to its range. Not a number (NaN) when the text
+    // holds none: the parameter then keeps its value.
     std::function<float (const juce::String& text)> fromText;
 };
 
 // Every kind first reads its own texts (trimmed, case-insensitive), any other text by its
-// leading number (0 when there is none).
+// leading number; a number beyond float range reads as the largest float of its sign.
 
 // Always the empty text.
 ValueTextFunctions empty();

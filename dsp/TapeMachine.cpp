@@ -59,7 +59,7 @@ void TapeMachine::attachRateConverters (std::unique_ptr<StageRateConverter> inpu
 //==================================================================================================
 void TapeMachine::setParameter (int index, float value)
 {
-    if (values.store (index, value))
+    if (std::isfinite (value) && values.store (index, value))
         applySideEffect (index, value);
 }
 

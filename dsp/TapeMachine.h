@@ -35,7 +35,7 @@ public:
     TapeMachine();
 
     // Stores the value and applies its side effect; indices outside 0 ... 64, and 29, 41 and 64,
-    // do nothing.
+    // do nothing, and so do values that are not finite.
     void setParameter (int index, float value);
 
     // Clears the rate converters, limiters, compressor and key filter and gives every stage

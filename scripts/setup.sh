@@ -3,7 +3,7 @@
 set -euo pipefail
 
 # libx11-dev: the host tool reads the editor's window back; xvfb and openbox: the editor's window test.
-packages=(build-essential cmake pkg-config juce-modules-source libgtest-dev libbenchmark-dev fonts-dejavu-core
+packages=(build-essential cmake patch pkg-config juce-modules-source libgtest-dev libbenchmark-dev fonts-dejavu-core
           libx11-dev xvfb openbox)
 
 missing=()

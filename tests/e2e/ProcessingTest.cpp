@@ -157,16 +157,16 @@ TEST (Processing, StateBlockRoundTripsByteForByteThroughAFreshInstance)
 TEST (Processing, HostBlockSizesKeepBypassExactAndTheLevelSteady)
 {
     // The tape model follows the level block by block, so the sound may shift slightly with the
-    // host's block size; bypass must stay sample-exact and the level must not jump. (Blocks longer
-    // than the announced maximum are covered in-process: the framework's VST3 client copies each
-    // block into buffers of the announced size before the processor sees it.)
+    // host's block size; bypass must stay sample-exact and the level must not jump, also when the
+    // host sends longer blocks than it announced.
     const auto input = noise (44100);
     PluginHost reference (k407e2e::builtModule());
     const auto referenceDb = rmsDb (rendered (reference, input, 512), 22050);
 
     struct Case { int block, prepared; };
 
-    for (const auto& c : { Case { 1, 1 }, Case { 37, 37 }, Case { 511, 511 }, Case { 300, 4096 } })
+    for (const auto& c : { Case { 1, 1 }, Case { 37, 37 }, Case { 511, 511 }, Case { 300, 4096 }, Case { 4096, 512 },
+                           Case { 1500, 64 } })
     {
         PluginHost plugin (k407e2e::builtModule());
         const auto output = rendered (plugin, input, c.block, c.prepared);

@@ -21,6 +21,10 @@ public:
     const std::array<float, 4>& levelThresholds() const { return p.levelThresholds; }
     int levelHistoryLength() const { return p.levelHistoryLength; }
     WowFlutterUnit& slowModulator() { return p.slowModulator; }
+    WowFlutterUnit& fastModulator() { return p.fastModulator; }
+    double preTrimTarget() const { return p.preTrimStage->target.load(); }
+    double postTrimTarget() const { return p.postTrimStage->target.load(); }
+    bool hissExtraShelf() const { return p.hiss.extraShelf; }
     RampedGain& sideGainStage() { return *p.sideGainStage; }
     void setLimiterReduction (double db) { p.limiterReductionRamp.setCurrentAndTargetValue (db); }
     void crossfeed (juce::AudioBuffer<double>& buffer) { p.processFilterModeStage (buffer); }
@@ -28,6 +32,7 @@ public:
     void widthStage (juce::AudioBuffer<double>& buffer) { p.processWidthStage (buffer); }
     void updateWidthGain() { p.updateWidthGain(); }
     int peakHistoryLength() const { return p.peakHistoryLength; }
+    void runRequestTimer() { p.timerCallback (PluginProcessor::requestTimer); }
 
 private:
     PluginProcessor& p;

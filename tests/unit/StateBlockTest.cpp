@@ -1,5 +1,6 @@
 #include "core/ParameterIds.h"
 #include "support/ProcessorHarness.h"
+#include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,37 @@ TEST (StateBlock, RejectedBlocksChangeNothing)
     }
 }
 
+TEST (StateBlock, BlocksNestedTooDeepAreRefusedAndChangeNothing)
+{
+    // The parser recurses once per level: 30000 levels would exhaust the stack of a host's thread.
+    auto nestedBlock = [] (int levels)
+    {
+        std::string text ("<K407><PARAM id=\"qv_k407_output_sldr\" value=\"-3\"/>");
+
+        for (int i = 1; i < levels; ++i)
+            text += "<EXTRA>";
+
+        for (int i = 1; i < levels; ++i)
+            text += "</EXTRA>";
+
+        const auto bytes = stateBlock (juce::String (text + "</K407>"));
+        return juce::MemoryBlock (bytes.data(), bytes.size());
+    };
+
+    ProcessorHarness h;
+    h.set (ids::outputGain, 7.0f);
+    const auto before = stateOf (*h.processor);
+
+    for (const int levels : { 17, 30000 })
+    {
+        load (*h.processor, nestedBlock (levels));
+        EXPECT_EQ (stateOf (*h.processor), before) << levels << " levels";
+    }
+
+    load (*h.processor, nestedBlock (16));
+    EXPECT_FLOAT_EQ (h.get (ids::outputGain), -3.0f);
+}
+
 TEST (StateBlock, NonFiniteValuesLeaveTheirParametersAsTheyWere)
 {
     ProcessorHarness h;
@@ -120,6 +152,44 @@ TEST (StateBlock, NonFiniteValuesLeaveTheirParametersAsTheyWere)
     EXPECT_FLOAT_EQ (h.get (ids::hiss), 30.0f);
     EXPECT_FLOAT_EQ (h.get (ids::outputGain), -5.0f);
     EXPECT_FLOAT_EQ (h.processor->outputGainValue.load(), -5.0f);
+}
+
+TEST (StateBlock, OnlyParamChildrenWithANumberSetParameters)
+{
+    struct Case { const char* name; const char* children; float lowPass; const char* extraValue; };
+    const Case cases[] = {
+        { "a number", R"(<PARAM id="qv_k407_decilp_sldr" value=" 3000 "/>)", 3000.0f, nullptr },
+        { "text", R"(<PARAM id="qv_k407_decilp_sldr" value="abc"/>)", 2000.0f, nullptr },
+        { "a number followed by text", R"(<PARAM id="qv_k407_decilp_sldr" value="3000abc"/>)", 2000.0f, nullptr },
+        { "no value", R"(<PARAM id="qv_k407_decilp_sldr"/>)", 2000.0f, nullptr },
+        { "an empty value", R"(<PARAM id="qv_k407_decilp_sldr" value=""/>)", 2000.0f, nullptr },
+        { "beyond double range", R"(<PARAM id="qv_k407_decilp_sldr" value="1e999"/>)", 2000.0f, nullptr },
+        { "an extra value with the id", R"(<EXTRA id="qv_k407_decilp_sldr" value="3000"/>)", 2000.0f, "3000" },
+        { "an extra value after the parameter",
+          R"(<PARAM id="qv_k407_decilp_sldr" value="3000"/><EXTRA id="qv_k407_decilp_sldr" value="600"/>)", 3000.0f, "600" },
+        { "another element with the id", R"(<OTHER id="qv_k407_decilp_sldr" value="3000"/>)", 2000.0f, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h;
+        h.set (ids::delayLowPass, 2000.0f);
+        load (*h.processor, blockFromXml (juce::String ("<K407>") + c.children + "</K407>"));
+        EXPECT_FLOAT_EQ (h.get (ids::delayLowPass), c.lowPass) << c.name;
+        EXPECT_FLOAT_EQ (h.processor->delayLowPassValue.load(), c.lowPass) << c.name;
+
+        // The extra value survives the parameter tree's write-back of the parameter values.
+        const auto saved = stateOf (*h.processor);
+
+        if (c.extraValue != nullptr)
+        {
+            EXPECT_EQ (h.processor->getExtraValue (ids::delayLowPass, ids::extraType).toString(), c.extraValue) << c.name;
+        }
+
+        ProcessorHarness reloaded;
+        load (*reloaded.processor, saved);
+        EXPECT_FLOAT_EQ (reloaded.get (ids::delayLowPass), c.lowPass) << c.name;
+    }
 }
 
 TEST (StateBlock, MissingParametersKeepTheirValuesAndExtrasAreReplaced)

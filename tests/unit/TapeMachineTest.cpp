@@ -219,7 +219,7 @@ TEST_F (TapeMachineTest, PrepareLoadsTheResetSnapshotWhateverWasSetBefore)
     EXPECT_FLOAT_EQ (access.outputStage().sine->amount, 0.0f);
 }
 
-TEST_F (TapeMachineTest, IndicesWithoutAValueChangeNothing)
+TEST_F (TapeMachineTest, IndicesWithoutAValueAndValuesThatAreNotFiniteChangeNothing)
 {
     auto engine = preparedEngine();
     TapeMachineTestAccess access (*engine);
@@ -230,6 +230,11 @@ TEST_F (TapeMachineTest, IndicesWithoutAValueChangeNothing)
 
     for (const int index : { 29, 41, 64, -1, 65, 1000 })
         engine->setParameter (index, 7.0f);
+
+    for (int i = 0; i < engine::numValues; ++i)
+        for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity() })
+            engine->setParameter (i, bad);
 
     for (int i = 0; i < engine::numValues; ++i)
         EXPECT_EQ (access.value (i), before[(size_t) i]) << "value " << i;

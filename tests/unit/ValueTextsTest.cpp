@@ -1,13 +1,19 @@
+#include "core/ParameterIds.h"
 #include "core/ValueTexts.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
 {
 using valuetexts::ValueTextFunctions;
+
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float largest = std::numeric_limits<float>::max();
 
 juce::String show (const ValueTextFunctions& kind, float value)
 {
@@ -75,14 +81,14 @@ struct TypedText
 TEST (ValueTexts, ReadsOwnTextsFirstThenLeadingNumber)
 {
     const std::vector<TypedText> cases {
-        { "InfoDump", valuetexts::empty(), "", 0.0f },
+        { "InfoDump", valuetexts::empty(), "", notANumber },
         { "InfoDump", valuetexts::empty(), "1", 1.0f },
         { "Bypass", valuetexts::onOff(), "ON", 1.0f },
         { "Bypass", valuetexts::onOff(), " on ", 1.0f },
         { "Bypass", valuetexts::onOff(), "Off", 0.0f },
         { "Bypass", valuetexts::onOff(), "1", 1.0f },
         { "Bypass", valuetexts::onOff(), "0", 0.0f },
-        { "Bypass", valuetexts::onOff(), "maybe", 0.0f },
+        { "Bypass", valuetexts::onOff(), "maybe", notANumber },
         // The off text of a pair reads as off even where it looks like a number or like "ON".
         { "Tape SW", valuetexts::pair ("THRU", "ON"), "thru", 1.0f },
         { "Tape SW", valuetexts::pair ("THRU", "ON"), "ON", 0.0f },
@@ -100,11 +106,12 @@ TEST (ValueTexts, ReadsOwnTextsFirstThenLeadingNumber)
         { "DLY FB", valuetexts::oneDecimal(), "12.5 %", 12.5f },
         { "DLY FB", valuetexts::oneDecimal(), "+1e1", 10.0f },
         { "DLY FB", valuetexts::oneDecimal(), ".5", 0.5f },
-        { "DLY FB", valuetexts::oneDecimal(), "feedback 5", 0.0f },
-        // Texts the number reader takes as not finite never reach a parameter.
-        { "DLY FB", valuetexts::oneDecimal(), "nan", 0.0f },
-        { "DLY FB", valuetexts::oneDecimal(), "-inf", 0.0f },
-        { "DLY FB", valuetexts::oneDecimal(), "1e99", 0.0f },
+        { "DLY FB", valuetexts::oneDecimal(), "feedback 5", notANumber },
+        { "DLY FB", valuetexts::oneDecimal(), "nan", notANumber },
+        // Numbers no float holds read as the largest float of their sign.
+        { "DLY FB", valuetexts::oneDecimal(), "-inf", -largest },
+        { "DLY FB", valuetexts::oneDecimal(), "1e99", largest },
+        { "DLY FB", valuetexts::oneDecimal(), "-1e39 %", -largest },
         { "DLY Offset", valuetexts::twoDecimals(), "0.25", 0.25f },
         { "Input", valuetexts::decibels(), "-3.46", -3.46f },
         { "Input", valuetexts::decibels(), "+6 dB", 6.0f },
@@ -115,7 +122,8 @@ TEST (ValueTexts, ReadsOwnTextsFirstThenLeadingNumber)
         { "DLY LP", valuetexts::frequency(), "1.5K", 1500.0f },
         { "DLY HP", valuetexts::frequency(), "150 Hz", 150.0f },
         { "DLY HP", valuetexts::frequency(), "440", 440.0f },
-        { "DLY HP", valuetexts::frequency(), "1e99k", 0.0f },
+        { "DLY HP", valuetexts::frequency(), "1e99k", largest },
+        { "DLY HP", valuetexts::frequency(), "kHz", notANumber },
         { "Hiss", valuetexts::percent(), "25%", 25.0f },
         { "Hiss", valuetexts::percent(), "40", 40.0f },
         { "Hiss", valuetexts::percent(), "OFF", 0.0f },
@@ -123,7 +131,37 @@ TEST (ValueTexts, ReadsOwnTextsFirstThenLeadingNumber)
     };
 
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (c.kind.fromText (c.text), c.value) << c.parameter << " reading \"" << c.text << "\"";
+    {
+        if (std::isnan (c.value))
+            EXPECT_TRUE (std::isnan (c.kind.fromText (c.text))) << c.parameter << " reading \"" << c.text << "\"";
+        else
+            EXPECT_FLOAT_EQ (c.kind.fromText (c.text), c.value) << c.parameter << " reading \"" << c.text << "\"";
+    }
+}
+
+TEST (ValueTexts, ATypedTextWithoutANumberKeepsTheValueAndAHugeNumberReachesTheRangesEnd)
+{
+    struct Case { juce::String id; float before; const char* text; float after; };
+    const Case cases[] = {
+        { ids::wow, 10.0f, "1e39", 100.0f },
+        { ids::inputGain, 0.0f, "-1e39", -18.0f },
+        { ids::outputGain, 0.0f, "inf", 18.0f },
+        { ids::delayLowPass, 2000.0f, "1e39k", 21000.0f },
+        { ids::delayLowPass, 2000.0f, "abc", 2000.0f },
+        { ids::hiss, 30.0f, "nan", 30.0f },
+        { ids::bypass, 1.0f, "maybe", 1.0f },
+        { ids::bypass, 1.0f, "0", 0.0f },
+        { ids::tapeSwitch, 1.0f, "", 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h;
+        h.set (c.id, c.before);
+        auto* parameter = h.processor->apvts.getParameter (c.id);
+        parameter->setValueNotifyingHost (parameter->getValueForText (c.text));
+        EXPECT_FLOAT_EQ (h.get (c.id), c.after) << c.id << " reading \"" << c.text << "\"";
+    }
 }
 
 // A switch or a speed shows one text per value, and that text reads back as exactly that value.

@@ -1,0 +1,110 @@
+#include "core/ParameterIds.h"
+#include "core/PresetFiles.h"
+#include "core/StateBlockFile.h"
+#include "support/ProcessorHarness.h"
+#include "support/StateBlocks.h"
+#include "support/TemporaryDocumentsRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Files in the presets folder that must never be read: each one, as the Default preset and as
+// another preset beside it, leaves a new instance starting with its own defaults, in moments, and
+// stays on disk as it was.
+namespace
+{
+// A state block that would set "Output" to -3 dB, were it read.
+const std::string outputAtMinus3 = stateBlock (R"(<K407><PARAM id="qv_k407_output_sldr" value="-3"/></K407>)");
+
+std::string deeplyNested (int levels)
+{
+    std::string text = R"(<K407><PARAM id="qv_k407_output_sldr" value="-3"/>)";
+
+    for (int i = 1; i < levels; ++i)
+        text += "<EXTRA>";
+
+    for (int i = 1; i < levels; ++i)
+        text += "</EXTRA>";
+
+    return stateBlock (juce::String (text + "</K407>"));
+}
+
+struct HostileFile
+{
+    const char* name;
+    std::function<void (const juce::File&)> make;
+    bool regular; // its bytes can be compared afterwards
+};
+
+// The kind of the directory entry itself (a link stays a link).
+mode_t entryKind (const juce::File& file)
+{
+    struct stat info {};
+    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+const HostileFile hostileFiles[] = {
+    { "pipe", [] (const juce::File& f) { ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, false },
+    { "link to a device", [] (const juce::File& f) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); }, false },
+    { "over 16 MB", [] (const juce::File& f)
+      {
+          writeBytes (f, outputAtMinus3);
+          ASSERT_EQ (truncate (f.getFullPathName().toRawUTF8(), 16 * 1024 * 1024 + 1), 0);
+      }, true },
+    { "nested 17 deep", [] (const juce::File& f) { writeBytes (f, deeplyNested (17)); }, true },
+    { "nested 30000 deep", [] (const juce::File& f) { writeBytes (f, deeplyNested (30000)); }, true },
+};
+} // namespace
+
+TEST (HostilePresetFiles, AreRefusedLeftAloneAndNeverStallAStart)
+{
+    for (const auto& hostile : hostileFiles)
+    {
+        for (const auto* presetName : { "Default", "Other" })
+        {
+            SCOPED_TRACE (testing::Message() << hostile.name << " as " << presetName);
+            TemporaryDocumentsRoot root;
+            const auto folder = getPresetsFolder();
+            ASSERT_TRUE (folder.createDirectory());
+
+            if (juce::String (presetName) != "Default")
+                writeBytes (folder.getChildFile (getDefaultPresetFileName()), stateBlock ("<K407/>"));
+
+            const auto file = folder.getChildFile (presetName + ids::presetExtension);
+            hostile.make (file);
+            const auto bytes = hostile.regular ? readBytes (file) : std::string();
+            const auto kind = entryKind (file);
+
+            EXPECT_EQ (readStateBlockFile (file), nullptr);
+
+            ProcessorHarness h;
+            h.prepare();
+            EXPECT_FLOAT_EQ (h.get (ids::outputGain), 0.0f);
+            EXPECT_TRUE (h.processor->presetFiles.contains (file.getFullPathName()));
+
+            EXPECT_EQ (entryKind (file), kind);
+
+            if (hostile.regular)
+            {
+                EXPECT_TRUE (readBytes (file) == bytes) << "rewritten";
+            }
+        }
+    }
+}
+
+TEST (HostilePresetFiles, ALinkToAPresetIsReadLikeThePreset)
+{
+    TemporaryDocumentsRoot root;
+    const auto folder = getPresetsFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto target = root.folder.getChildFile ("elsewhere.bin");
+    writeBytes (target, outputAtMinus3);
+    ASSERT_TRUE (target.createSymbolicLink (folder.getChildFile (getDefaultPresetFileName()), true));
+
+    ProcessorHarness h;
+    EXPECT_FLOAT_EQ (h.get (ids::outputGain), -3.0f);
+}

@@ -1,0 +1,77 @@
+#include "core/XmlNesting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+juce::String nested (const std::string& open, const std::string& close, int levels)
+{
+    std::string text;
+
+    for (int i = 0; i < levels; ++i)
+        text += open;
+
+    for (int i = 0; i < levels; ++i)
+        text += close;
+
+    return juce::String (text);
+}
+} // namespace
+
+TEST (XmlNesting, AcceptsPlainXmlUpToTheDepthAndRefusesEverythingElse)
+{
+    struct Case { const char* name; juce::String text; bool accepted; };
+    const Case cases[] = {
+        { "own state", R"(<?xml version="1.0" encoding="UTF-8"?> <K407><PARAM id="a" value="-3"/><EXTRA id='b' value="x &amp; &#60;&#x3E;"/></K407>)", true },
+        { "empty root", "<K407/>", true },
+        { "comments, instructions, text and CDATA", "<!-- c --><?pi x?>\n<K407>text &lt;<!-- <a><a> --><![CDATA[<a><a>]]><?p <a>?></K407>", true },
+        { "16 levels", nested ("<a>", "</a>", 16), true },
+        { "17 levels", nested ("<a>", "</a>", 17), false },
+        { "17 levels, closed by empty siblings between", nested ("<a><b/>", "</a>", 17), false },
+        { "30000 levels", nested ("<a>", "</a>", 30000), false },
+        { "unclosed 17 levels", nested ("<a x=\"1\">", "", 17), false },
+        { "a quoted \"/>\" does not close", nested ("<a v=\"/>\">", "</a>", 17), false },
+        { "DTD", "<!DOCTYPE K407 [<!ENTITY e \"<a><a></a></a>\">]><K407>&e;</K407>", false },
+        { "unknown entity", "<K407>&<a><a></a></a>;</K407>", false },
+        { "entity in a value", "<K407 v=\"&x;\"/>", false },
+        { "quote outside a value", "<K407 \"><a><a></a></a></K407>", false },
+        { "unquoted value", "<K407 v=1/>", false },
+        { "space after <", "< K407/>", false },
+        { "unterminated comment", "<K407><!-- </K407>", false },
+        { "close before open", "</K407>", false },
+        { "text only", "K407", false },
+        { "empty", "", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (isPlainXmlNestedAtMost (c.text, 16), c.accepted) << c.name;
+}
+
+TEST (XmlNesting, WhatItAcceptsTheFrameworkParsesWithTheSameNesting)
+{
+    const auto text = nested ("<a v=\"&quot;/>\">", "</a>", 16);
+    ASSERT_TRUE (isPlainXmlNestedAtMost (text, 16));
+
+    auto xml = juce::parseXML (text);
+    int depth = 0;
+
+    for (auto* e = xml.get(); e != nullptr; e = e->getFirstChildElement())
+        ++depth;
+
+    EXPECT_EQ (depth, 16);
+}
+
+TEST (XmlNesting, AcceptsEverythingTheFrameworkWrites)
+{
+    juce::XmlElement root ("K407");
+    auto* extra = root.createNewChildElement ("EXTRA");
+    extra->setAttribute ("id", "qv_k407_presetname");
+    extra->setAttribute ("value", juce::String::fromUTF8 ("A&B <\"quoted\"> 'single'\ttab\nline \xc3\xa9\xe2\x82\xac\x01"));
+    extra->addTextElement ("text & <more> \r\n");
+    root.createNewChildElement ("PARAM")->setAttribute ("value", -1.0e-7);
+
+    for (const auto& format : { juce::XmlElement::TextFormat(), juce::XmlElement::TextFormat().singleLine().withoutHeader() })
+        EXPECT_TRUE (isPlainXmlNestedAtMost (root.toString (format), 16)) << root.toString (format);
+}
