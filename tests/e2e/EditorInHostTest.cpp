@@ -166,7 +166,7 @@ TEST_F (EditorInHostTest, OpensAndClosesRepeatedlyWhileAudioRunsThenResizesAndSh
     EXPECT_GT (face.getRed(), face.getBlue() + 30);
 }
 
-TEST_F (EditorInHostTest, ASizeBelowTheMinimumIsRaisedToItAndTheAspectRatioHolds)
+TEST_F (EditorInHostTest, SizesOutsideTheLimitsAreBroughtInsideAndTheAspectRatioHolds)
 {
     const auto run = snapshot ({ folder.getChildFile ("small.png").getFullPathName(), "--size", "400x300" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -175,4 +175,9 @@ TEST_F (EditorInHostTest, ASizeBelowTheMinimumIsRaisedToItAndTheAspectRatioHolds
     const auto wide = snapshot ({ folder.getChildFile ("wide.png").getFullPathName(), "--size", "1000x700" });
     ASSERT_EQ (wide.exitCode, 0) << wide.output;
     EXPECT_TRUE (wide.output.contains ("resized: 872 x 700")) << wide.output;
+
+    // At most 90 % of the 2560 x 1600 screen in each direction, on the aspect ratio.
+    const auto large = snapshot ({ folder.getChildFile ("large.png").getFullPathName(), "--size", "3000x2400" });
+    ASSERT_EQ (large.exitCode, 0) << large.output;
+    EXPECT_TRUE (large.output.contains ("resized: 1793 x 1440")) << large.output;
 }
