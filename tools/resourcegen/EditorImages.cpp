@@ -189,8 +189,9 @@ void knobScale (juce::Graphics& g, juce::Point<float> centre, float radius, cons
     if (low.isEmpty())
         return;
 
-    const auto endOffset = radius * 0.72f;
-    const auto labelBox = [&] (float side) { return juce::Rectangle<float> (48.0f, 22.0f).withCentre (centre + juce::Point<float> (side * (endOffset + 10.0f), radius + 6.0f)); };
+    const auto endOffset = radius * 0.72f + 10.0f;
+    const auto labelBox = [&] (float side)
+    { return juce::Rectangle<float> (48.0f, 22.0f).withCentre (centre + juce::Point<float> (side * endOffset, radius + 6.0f)); };
     engrave (g, labelBox (-1.0f), font, low);
     engrave (g, labelBox (1.0f), font, high);
 }
