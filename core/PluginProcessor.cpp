@@ -6,6 +6,7 @@
 #include "core/ParameterLayout.h"
 #include "core/PresetFiles.h"
 #include "core/StateBlockFile.h"
+#include "gui/PluginEditor.h"
 
 PluginProcessor::Field PluginProcessor::hissDimState { 0.0f };
 PluginProcessor::Field PluginProcessor::ioRawInState { 1.0f };
@@ -103,7 +104,7 @@ void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PluginEditor (*this);
 }
 
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
@@ -135,6 +136,7 @@ float PluginProcessor::getLimiterReductionDb() const
 //==================================================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock (stateLock);
     const auto state = apvts.copyState();
     const std::unique_ptr<juce::XmlElement> xml (state.createXml());
     copyXmlToBinary (*xml, destData);
@@ -184,6 +186,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
                 child.setProperty ("value", current, nullptr);
     }
 
+    const juce::ScopedLock lock (stateLock);
     apvts.replaceState (parameters);
 
     for (const auto& other : others)
@@ -194,6 +197,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 juce::var PluginProcessor::getExtraValue (juce::String key, juce::String type) const
 {
     const juce::var invalid ("Invalid Tree!!");
+    const juce::ScopedLock lock (stateLock);
     const auto& state = apvts.state;
 
     if (! state.getChildWithName (type).isValid())
@@ -209,6 +213,7 @@ juce::var PluginProcessor::getExtraValue (juce::String key, juce::String type) c
 
 void PluginProcessor::setExtraValue (juce::var value, juce::String key, juce::String type)
 {
+    const juce::ScopedLock lock (stateLock);
     auto& state = apvts.state;
     bool matched = false;
 

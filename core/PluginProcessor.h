@@ -152,6 +152,9 @@ public:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
     bool hostNotifyPending = false;
+    // Held while the state tree is copied, replaced or its "EXTRA" entries are read or written, so a
+    // host saving the state on its own thread never sees a half-written entry.
+    juce::CriticalSection stateLock;
 
     Field dimmingTransitionEnabled { 1.0f };
     int dimmingTransitionDefault = 1;

@@ -46,22 +46,43 @@ void SliderLinker::captureStarts()
     secondStart = (float) secondSlider.getValue();
 }
 
-// The press also records the mode it captured for, so the gesture's first move is measured from the
-// press instead of re-capturing the starts at the already moved value.
-void SliderLinker::mouseDown (const juce::MouseEvent&)
+// Every press takes the modifier mode it starts in, so the first move of a gesture is measured from
+// the press, whatever mode the previous gesture ended in.
+void SliderLinker::beginGesture()
 {
     const auto modes = currentModes();
+    captureStarts();
+    lastMirrored = modes.mirrored;
+    lastParallel = modes.parallel;
+}
 
-    if (modes.mirrored || modes.parallel)
-    {
-        captureStarts();
-        lastMirrored = modes.mirrored;
-        lastParallel = modes.parallel;
-    }
+// The slider has usually begun its gesture already (its drag start); a press that does not start one
+// still takes the mode.
+void SliderLinker::mouseDown (const juce::MouseEvent&)
+{
+    if (gestureSlider == nullptr)
+        beginGesture();
+}
+
+void SliderLinker::sliderDragStarted (juce::Slider* slider)
+{
+    if (gestureSlider == nullptr)
+        beginGesture();
+
+    gestureSlider = slider;
+}
+
+void SliderLinker::sliderDragEnded (juce::Slider* slider)
+{
+    if (gestureSlider == slider)
+        gestureSlider = nullptr;
 }
 
 void SliderLinker::sliderValueChanged (juce::Slider* slider)
 {
+    if (slider != gestureSlider)
+        return;
+
     const auto modes = currentModes();
 
     if (modes.mirrored != lastMirrored || modes.parallel != lastParallel)

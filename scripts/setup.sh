@@ -2,7 +2,9 @@
 # Installs the Debian packages the build needs, only those that are missing. Safe to run again.
 set -euo pipefail
 
-packages=(build-essential cmake patch pkg-config juce-modules-source libgtest-dev libbenchmark-dev fonts-dejavu-core)
+# libx11-dev: the host tool reads the editor's window back; xvfb and openbox: the editor's window test.
+packages=(build-essential cmake patch pkg-config juce-modules-source libgtest-dev libbenchmark-dev fonts-dejavu-core
+          libx11-dev xvfb openbox)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -110,6 +110,12 @@ const ErrorCase errorCases[] = {
     { "ChannelCountOutOfRange",
       [] (const HostToolTest& test) { return test.render ({ "--channels", "3" }); },
       2, "bad value for --channels: \"3\"" },
+    { "SnapshotWithoutItsPicture",
+      [] (const HostToolTest&) { return juce::StringArray { "snapshot", modulePath(), "--size", "784x630" }; },
+      2, "snapshot needs the PNG file to write after the module" },
+    { "SnapshotSizeWithoutHeight",
+      [] (const HostToolTest& test) { return juce::StringArray { "snapshot", modulePath(), test.pathIn ("out.png"), "--size", "784" }; },
+      2, "bad value for --size: \"784\"" },
 };
 
 TEST_P (HostToolErrorTest, FailsWithOneLineOnStderrAndWritesNothing)

@@ -19,10 +19,18 @@ struct LinkedPair
 
     ~LinkedPair() { hold (0); }
 
-    // Sliders tell their listeners asynchronously.
+    // A move of the user's: the slider reports it between a drag start and its end, as it does for the
+    // mouse, the wheel and typed text.
     static void move (juce::Slider& slider, double value)
     {
-        slider.setValue (value);
+        const juce::Slider::ScopedDragNotification gesture (slider);
+        slider.setValue (value, juce::sendNotificationSync);
+    }
+
+    // A value set from outside, as a parameter attachment sets it.
+    static void setFromOutside (juce::Slider& slider, double value)
+    {
+        slider.setValue (value, juce::sendNotificationSync);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
@@ -87,12 +95,42 @@ TEST (SliderLinkerTest, ChangingTheModifierModeMidGestureRecapturesTheStarts)
 {
     LinkedPair pair (2.0, 5.0);
     pair.linker.setLinked (true);
-    LinkedPair::move (pair.first, 3.0);
+    const juce::Slider::ScopedDragNotification gesture (pair.first);
+    pair.first.setValue (3.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (pair.second.getValue(), 4.0);
 
     LinkedPair::hold (shift | alt);
-    LinkedPair::move (pair.first, 4.0);
+    pair.first.setValue (4.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (pair.second.getValue(), 4.0);
-    LinkedPair::move (pair.first, 5.0);
+    pair.first.setValue (5.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (pair.second.getValue(), 5.0);
+}
+
+TEST (SliderLinkerTest, ValuesSetFromOutsideAGestureMoveOnlyTheirOwnSlider)
+{
+    LinkedPair pair (2.0, 5.0);
+    pair.linker.setLinked (true);
+    LinkedPair::setFromOutside (pair.first, 6.0);
+    LinkedPair::setFromOutside (pair.second, -3.0);
+    EXPECT_DOUBLE_EQ (pair.first.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (pair.second.getValue(), -3.0);
+
+    // The next gesture starts from where the pair now stands.
+    LinkedPair::move (pair.first, 7.0);
+    EXPECT_DOUBLE_EQ (pair.second.getValue(), -4.0);
+}
+
+TEST (SliderLinkerTest, TheFirstLinkedMoveAfterAShiftGestureIsKept)
+{
+    LinkedPair pair (2.0, 5.0);
+    pair.linker.setLinked (true);
+    LinkedPair::hold (shift);
+    pair.press (pair.first);
+    LinkedPair::move (pair.first, 3.0);
+    EXPECT_DOUBLE_EQ (pair.second.getValue(), 4.0);
+
+    LinkedPair::hold (0);
+    pair.press (pair.first);
+    LinkedPair::move (pair.first, 4.0);
+    EXPECT_DOUBLE_EQ (pair.second.getValue(), 3.0);
 }

@@ -74,6 +74,7 @@ const std::set<juce::String>& optionsOf (Command command)
                                                  "--out" };
     static const std::set<juce::String> stateSave { "--file", "--set", "--norm" };
     static const std::set<juce::String> stateLoad { "--file" };
+    static const std::set<juce::String> snapshot { "--size", "--state", "--set", "--norm", "--reopen" };
     static const std::set<juce::String> none;
 
     switch (command)
@@ -82,6 +83,7 @@ const std::set<juce::String>& optionsOf (Command command)
         case Command::render:    return render;
         case Command::stateSave: return stateSave;
         case Command::stateLoad: return stateLoad;
+        case Command::snapshot:  return snapshot;
         case Command::help:      break;
     }
     return none;
@@ -97,6 +99,8 @@ Command parseCommand (const juce::StringArray& arguments, int& next)
         return Command::info;
     if (word == "render")
         return Command::render;
+    if (word == "snapshot")
+        return Command::snapshot;
 
     if (word == "state")
     {
@@ -142,6 +146,18 @@ void applyOption (Options& options, const juce::String& option, const juce::Stri
         else
             fail ("bad value for --signal: \"" + value + "\" (sine, noise or impulse)");
     }
+    else if (option == "--size")
+    {
+        const auto width = value.upToFirstOccurrenceOf ("x", false, true);
+        const auto height = value.fromFirstOccurrenceOf ("x", false, true);
+
+        if (! value.containsIgnoreCase ("x"))
+            fail ("bad value for --size: \"" + value + "\" (WIDTHxHEIGHT)");
+
+        options.editorSize = EditorSize { parseInteger (option, width, 1, 16384), parseInteger (option, height, 1, 16384) };
+    }
+    else if (option == "--reopen")
+        options.reopenCount = parseInteger (option, value, 0, 1000);
     else if (option == "--format")
     {
         if (value == "int24")
@@ -185,6 +201,7 @@ Options parseCommandLine (const juce::StringArray& arguments)
 
     std::set<juce::String> given;
     bool haveModule = false;
+    bool haveOutput = false;
 
     while (next < arguments.size())
     {
@@ -192,6 +209,13 @@ Options parseCommandLine (const juce::StringArray& arguments)
 
         if (! argument.startsWith ("-"))
         {
+            if (haveModule && options.command == Command::snapshot && ! haveOutput)
+            {
+                options.output = fileFromArgument (argument);
+                haveOutput = true;
+                continue;
+            }
+
             if (haveModule)
                 fail ("unexpected argument: \"" + argument + "\"");
 
@@ -213,6 +237,9 @@ Options parseCommandLine (const juce::StringArray& arguments)
     if (! haveModule)
         fail ("no module given (the path of a .vst3 bundle)");
 
+    if (options.command == Command::snapshot && ! haveOutput)
+        fail ("snapshot needs the PNG file to write after the module");
+
     checkCombination (options, given);
     return options;
 }
@@ -226,6 +253,8 @@ Usage:
   k407host render MODULE --out FILE.wav [--in FILE.wav | SIGNAL OPTIONS] [OPTIONS]
   k407host state save MODULE --file FILE [--set P=TEXT]... [--norm P=VALUE]...
   k407host state load MODULE --file FILE
+  k407host snapshot MODULE FILE.png [--size WxH] [--state FILE] [--set P=TEXT]... [--norm P=VALUE]...
+                   [--reopen N]
   k407host --help
 
 MODULE is the path of a .vst3 bundle. A parameter P is named by its string ID
@@ -253,6 +282,12 @@ render       processes audio in place in blocks and writes a WAV file, printing 
   --out FILE       output WAV file
 state save   writes the plug-in's own state block to --file, after --set and --norm.
 state load   loads a state block from --file and prints every parameter's value and text.
+snapshot     opens the plug-in's own editor in a desktop window (an X display is needed: under
+             Xvfb, run a window manager such as openbox too), after --state, --set and --norm,
+             and writes a PNG of what the window shows. It prints the editor's size.
+  --size WxH       asks the editor for that size first; the plug-in may adjust it
+  --reopen N       first opens and closes the editor N times while another thread
+                   processes audio
 
 Exit status: 0 on success, 1 when the work fails, 2 for a bad command line.
 )";

@@ -22,7 +22,8 @@ enum class Command
     info,
     render,
     stateSave,
-    stateLoad
+    stateLoad,
+    snapshot
 };
 
 struct ParameterSetting
@@ -30,6 +31,11 @@ struct ParameterSetting
     juce::String parameter; // string ID, name or decimal VST3 ID
     juce::String text;      // through the parameter's own text parsing
     std::optional<float> normalisedValue; // set instead of the text when present
+};
+
+struct EditorSize
+{
+    int width = 0, height = 0;
 };
 
 struct Options
@@ -45,6 +51,8 @@ struct Options
     WavSampleFormat format = WavSampleFormat::int24;
     std::optional<juce::File> stateFile; // --state of render, --file of state save and load
     std::vector<ParameterSetting> settings;
+    std::optional<EditorSize> editorSize; // --size of snapshot
+    int reopenCount = 0;                  // --reopen of snapshot
 };
 
 // The arguments after the program name. Throws UsageError.

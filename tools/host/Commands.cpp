@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "host/EditorSession.h"
 #include "host/HostError.h"
 #include "host/PluginHost.h"
 #include "host/SignalLevels.h"
@@ -192,6 +193,50 @@ void runStateLoad (const Options& options, std::ostream& out)
     out << "loaded " << state.getSize() << " bytes: " << options.stateFile->getFullPathName() << "\n";
     printParameterValues (out, host.parameters());
 }
+juce::String sizeText (juce::Rectangle<int> area)
+{
+    return juce::String (area.getWidth()) + " x " + juce::String (area.getHeight());
+}
+
+// Long enough for the plug-in's window to be embedded and painted.
+constexpr int paintSettleMs = 1500;
+
+void runSnapshot (const Options& options, std::ostream& out)
+{
+    PluginHost host (options.module);
+
+    if (options.stateFile.has_value())
+        host.loadState (readStateFile (*options.stateFile));
+
+    applySettings (host, options.settings, out);
+
+    if (options.reopenCount > 0)
+    {
+        const BackgroundAudio audio (host.instance());
+
+        for (int i = 0; i < options.reopenCount; ++i)
+        {
+            const EditorWindow window (host);
+            runMessageLoop (20);
+        }
+
+        out << "reopened: " << options.reopenCount << " times while " << audio.blocksProcessed() << " blocks were processed\n";
+    }
+
+    EditorWindow window (host);
+    out << "editor:  " << sizeText (window.size()) << "\n";
+
+    if (options.editorSize.has_value())
+        out << "resized: " << sizeText (window.resize (options.editorSize->width, options.editorSize->height)) << "\n";
+
+    const auto picture = window.capture (paintSettleMs);
+    juce::MemoryOutputStream png;
+
+    if (! juce::PNGImageFormat().writeImageToStream (picture, png) || ! options.output.replaceWithData (png.getData(), png.getDataSize()))
+        throw HostError ("cannot write " + options.output.getFullPathName().toStdString());
+
+    out << "wrote:   " << options.output.getFullPathName() << "\n";
+}
 } // namespace
 
 void runCommand (const Options& options, std::ostream& out)
@@ -203,6 +248,7 @@ void runCommand (const Options& options, std::ostream& out)
         case Command::render:    runRender (options, out); break;
         case Command::stateSave: runStateSave (options, out); break;
         case Command::stateLoad: runStateLoad (options, out); break;
+        case Command::snapshot:  runSnapshot (options, out); break;
     }
 }
 } // namespace k407host

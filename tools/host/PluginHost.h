@@ -83,6 +83,10 @@ public:
     // The latency the plug-in reported when it was last prepared; 0 before that.
     int latencySamples() const;
 
+    // The hosted instance itself, for work the calls above do not cover (its editor, processing on a
+    // thread of the caller's).
+    juce::AudioPluginInstance& instance() { return *plugin; }
+
     // The bytes the plug-in's IComponent::getState writes, and back through IComponent::setState.
     juce::MemoryBlock saveState();
     void loadState (const juce::MemoryBlock& componentState);

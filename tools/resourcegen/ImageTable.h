@@ -28,3 +28,5 @@ std::vector<GeneratedImage> aboutImages (const juce::Font& font);
 std::vector<GeneratedImage> barImages (const juce::Font& font);
 // The tape deck, its lamps, head block, roller and reel strips.
 std::vector<GeneratedImage> deckImages (const juce::Font& font);
+// The editor window's strips, the main panel's faceplate and the VU meters' needles and overlays.
+std::vector<GeneratedImage> editorImages (const juce::Font& font);

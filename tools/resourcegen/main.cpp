@@ -131,6 +131,8 @@ int main (int argc, char* argv[])
     images.insert (images.end(), bar.begin(), bar.end());
     const auto deck = deckImages (font);
     images.insert (images.end(), deck.begin(), deck.end());
+    const auto editor = editorImages (font);
+    images.insert (images.end(), editor.begin(), editor.end());
 
     for (int i = 3; i < argc; ++i)
     {

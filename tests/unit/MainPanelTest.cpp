@@ -1,0 +1,256 @@
+#include "support/EditorFixture.h"
+#include "support/PanelSnapshot.h"
+
+#include "core/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+struct ParameterCounter : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool) override {}
+    int changes = 0;
+};
+
+// A move of the user's on a slider (drag, wheel and typed text all report one this way).
+void drag (juce::Slider& slider, double value)
+{
+    const juce::Slider::ScopedDragNotification gesture (slider);
+    slider.setValue (value, juce::sendNotificationSync);
+}
+
+void click (juce::Button& button)
+{
+    button.setToggleState (! button.getToggleState(), juce::sendNotificationSync);
+}
+
+juce::Colour centrePixel (juce::Component& panel, juce::Component& control)
+{
+    return paintSnapshot (panel).getPixelAt (control.getBounds().getCentreX(), control.getBounds().getCentreY());
+}
+
+bool areaDiffers (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return true;
+
+    return false;
+}
+} // namespace
+
+TEST (MainPanelTest, EveryControlFollowsItsParameterAndSetsIt)
+{
+    EditorFixture f;
+    auto& main = f.mainPanel();
+    struct Case
+    {
+        juce::Slider* slider;
+        float value;
+    };
+    const Case sliders[] = { { &main.inputSlider, 4.5f },  { &main.outputSlider, -2.0f }, { &main.lowShelfGain, 3.0f },
+                             { &main.highShelfGain, -4.0f }, { &main.lowBias, 2.5f },      { &main.highBias, -1.5f },
+                             { &main.tapeMode, 1.0f },       { &main.tapeFormula, 1.0f },  { &main.tapeSpeed, 1.0f },
+                             { &main.shelfPosition, 1.0f } };
+
+    for (const auto& c : sliders)
+    {
+        const auto id = c.slider->getName();
+        f.harness.set (id, c.value);
+        EXPECT_FLOAT_EQ ((float) c.slider->getValue(), c.value) << id;
+        c.slider->setValue (0.0, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (f.harness.get (id), 0.0f) << id;
+    }
+
+    for (auto* button : { &main.lowShelfOn, &main.highShelfOn, &main.lowBiasOn, &main.highBiasOn })
+    {
+        const auto id = button->getName();
+        f.harness.set (id, 0.0f);
+        EXPECT_FALSE (button->getToggleState()) << id;
+        click (*button);
+        EXPECT_EQ (f.harness.get (id), 1.0f) << id;
+    }
+}
+
+TEST (MainPanelTest, PreAndPostSetTheShelfPositionOnlyWhenItChanges)
+{
+    EditorFixture f;
+    auto& main = f.mainPanel();
+    ParameterCounter counter;
+    auto* position = f.processor.apvts.getParameter (ids::shelfPosition);
+    position->addListener (&counter);
+
+    click (main.preLabel);
+    EXPECT_EQ (f.harness.get (ids::shelfPosition), 1.0f);
+    EXPECT_EQ (counter.changes, 1);
+    click (main.preLabel);
+    EXPECT_EQ (counter.changes, 1);
+    click (main.postLabel);
+    EXPECT_EQ (f.harness.get (ids::shelfPosition), 0.0f);
+    EXPECT_EQ (counter.changes, 2);
+    position->removeListener (&counter);
+}
+
+TEST (MainPanelTest, TheLinkMirrorsTheUsersInputMovesOntoTheOutputAndIsStored)
+{
+    EditorFixture f;
+    auto& main = f.mainPanel();
+    EXPECT_TRUE (main.linkToggle.getToggleState());
+
+    drag (main.inputSlider, 2.0);
+    EXPECT_FLOAT_EQ (f.harness.get (ids::inputGain), 2.0f);
+    EXPECT_FLOAT_EQ ((float) main.outputSlider.getValue(), -2.0f);
+    f.settle();
+    EXPECT_FLOAT_EQ (f.harness.get (ids::outputGain), -2.0f);
+
+    click (main.linkToggle);
+    EXPECT_EQ ((int) f.extra (ids::link), 1);
+    EXPECT_TRUE (f.processor.hostNotifyPending);
+    drag (main.inputSlider, 5.0);
+    f.settle();
+    EXPECT_FLOAT_EQ (f.harness.get (ids::outputGain), -2.0f);
+
+    f.closeEditor();
+    f.openEditor();
+    EXPECT_FALSE (f.mainPanel().linkToggle.getToggleState());
+}
+
+TEST (MainPanelTest, LoadsCompareSwitchesAndAutomationKeepBothLinkedGains)
+{
+    EditorFixture f;
+    auto& main = f.mainPanel();
+    ASSERT_TRUE (main.getInputOutputLinker().isLinked());
+
+    f.harness.set (ids::inputGain, 6.0f);
+    f.harness.set (ids::outputGain, -3.0f);
+    const auto saved = f.state();
+    f.harness.set (ids::inputGain, 0.0f);
+    f.harness.set (ids::outputGain, 0.0f);
+    f.settle();
+
+    f.load (saved);
+    f.settle();
+    EXPECT_FLOAT_EQ (f.harness.get (ids::inputGain), 6.0f);
+    EXPECT_FLOAT_EQ (f.harness.get (ids::outputGain), -3.0f);
+
+    click (f.editor->compareButton);
+    f.settle();
+    click (f.editor->compareButton);
+    f.settle();
+    EXPECT_FLOAT_EQ (f.harness.get (ids::inputGain), 6.0f);
+    EXPECT_FLOAT_EQ (f.harness.get (ids::outputGain), -3.0f);
+
+    std::thread automation ([&] { f.harness.set (ids::inputGain, 1.0f); });
+    automation.join();
+    f.settle();
+    EXPECT_FLOAT_EQ ((float) main.inputSlider.getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (f.harness.get (ids::outputGain), -3.0f);
+
+    // The user's next move starts from the loaded pair.
+    drag (main.inputSlider, 2.0);
+    f.settle();
+    EXPECT_FLOAT_EQ (f.harness.get (ids::outputGain), -4.0f);
+}
+
+TEST (MainPanelTest, APendingHostNotificationFlipsTheHiddenParameterOnce)
+{
+    EditorFixture f;
+    ParameterCounter counter;
+    auto* infoDump = f.processor.apvts.getParameter (ids::infoDump);
+    infoDump->addListener (&counter);
+    const auto before = f.harness.get (ids::infoDump);
+
+    f.processor.hostNotifyPending = true;
+    f.mainPanel().timerCallback (0);
+    f.settle();
+    f.mainPanel().timerCallback (0);
+    f.settle();
+    EXPECT_FALSE (f.processor.hostNotifyPending);
+    EXPECT_EQ (counter.changes, 1);
+    EXPECT_NE (f.harness.get (ids::infoDump), before);
+    infoDump->removeListener (&counter);
+}
+
+TEST (MainPanelTest, AlternateLooksFollowBypassAndTheTapeSwitch)
+{
+    EditorFixture f;
+    auto& main = f.mainPanel();
+    const auto normal = paintSnapshot (main, "main-normal");
+
+    f.harness.set (ids::tapeSwitch, 1.0f);
+    main.timerCallback (0);
+    const auto thru = paintSnapshot (main, "main-thru");
+    EXPECT_TRUE (areaDiffers (normal, thru, main.tapeSpeed.getBounds()));
+    EXPECT_TRUE (areaDiffers (normal, thru, main.tapeFormula.getBounds()));
+    EXPECT_FALSE (areaDiffers (normal, thru, main.linkToggle.getBounds()));
+    EXPECT_FALSE (main.isShowingBypassOverlay());
+
+    f.harness.set (ids::tapeSwitch, 0.0f);
+    f.harness.set (ids::bypass, 1.0f);
+    main.timerCallback (0);
+    const auto bypassed = paintSnapshot (main, "main-bypassed");
+    EXPECT_TRUE (main.isShowingBypassOverlay());
+    EXPECT_TRUE (areaDiffers (normal, bypassed, main.tapeSpeed.getBounds()));
+    EXPECT_TRUE (areaDiffers (normal, bypassed, main.lowShelfOn.getBounds()));
+    EXPECT_TRUE (areaDiffers (normal, bypassed, main.linkToggle.getBounds()));
+
+    // The meter faces go unlit.
+    const auto face = main.leftMeter.getBounds().getCentre().translated (0, -10);
+    EXPECT_LT (bypassed.getPixelAt (face.x, face.y).getBrightness(), normal.getPixelAt (face.x, face.y).getBrightness());
+}
+
+TEST (MainPanelTest, AShelfSwitchShowsTheAmberLampWhileItsGainIsZero)
+{
+    EditorFixture f;
+    auto& main = f.mainPanel();
+    f.harness.set (ids::lowShelfGain, 0.0f);
+    const auto zero = centrePixel (main, main.lowShelfOn);
+    EXPECT_GT (zero.getRed(), zero.getBlue() + 100);
+    EXPECT_GT (zero.getGreen(), zero.getBlue() + 40);
+
+    f.harness.set (ids::lowShelfGain, 3.0f);
+    const auto active = centrePixel (main, main.lowShelfOn);
+    EXPECT_GT (active.getGreen(), active.getRed());
+
+    f.harness.set (ids::lowShelfOn, 0.0f);
+    const auto off = centrePixel (main, main.lowShelfOn);
+    EXPECT_GT (off.getRed(), off.getGreen() + 60);
+}
+
+TEST (MainPanelTest, InMonoBothMetersShowTheLeftChannel)
+{
+    TemporaryDocumentsRoot root;
+    ProcessorHarness harness;
+    harness.processor->setPlayConfigDetails (1, 1, 44100.0, 512);
+    harness.prepare();
+    auto block = makeSine (1, 512, 1000.0, 44100.0, 0.5f);
+    harness.process (block);
+
+    MainGUI main (*harness.processor);
+    main.leftMeter.timerCallback (IOMeter::refreshTimer);
+    main.rightMeter.timerCallback (IOMeter::refreshTimer);
+    EXPECT_GT (main.leftMeter.getInValue(), -10.0f);
+    EXPECT_EQ (main.rightMeter.getInValue(), main.leftMeter.getInValue());
+    EXPECT_EQ (main.rightMeter.getOutValue(), main.leftMeter.getOutValue());
+}
+
+TEST (MainPanelTest, TheFirstLinkedMoveAfterAShiftGestureReachesTheOutputParameter)
+{
+    EditorFixture f;
+    auto& main = f.mainPanel();
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    drag (main.inputSlider, 1.0);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    f.settle();
+    EXPECT_FLOAT_EQ (f.harness.get (ids::outputGain), -1.0f);
+
+    drag (main.inputSlider, 3.0);
+    f.settle();
+    EXPECT_FLOAT_EQ (f.harness.get (ids::inputGain), 3.0f);
+    EXPECT_FLOAT_EQ (f.harness.get (ids::outputGain), -3.0f);
+}
