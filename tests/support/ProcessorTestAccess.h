@@ -21,6 +21,10 @@ public:
     const std::array<float, 4>& levelThresholds() const { return p.levelThresholds; }
     int levelHistoryLength() const { return p.levelHistoryLength; }
     WowFlutterUnit& slowModulator() { return p.slowModulator; }
+    WowFlutterUnit& fastModulator() { return p.fastModulator; }
+    K_512& delayUnit() { return *p.delayUnit; }
+    K_512& colourDelayUnit() { return *p.colourDelayUnit; }
+    SteppedPeakGroup& stepGroupA() { return *p.stepGroupA; }
     RampedGain& sideGainStage() { return *p.sideGainStage; }
     void setLimiterReduction (double db) { p.limiterReductionRamp.setCurrentAndTargetValue (db); }
     void crossfeed (juce::AudioBuffer<double>& buffer) { p.processFilterModeStage (buffer); }
