@@ -14,7 +14,8 @@ public:
     // Prepares the detector at the ProcessSpec's rate, gives it the times and clears its state.
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
-    // Copies the times into the detector and recomputes its coefficients with its expFactor.
+    // Copies the times into the detector, recomputes its coefficients with its expFactor and finds
+    // the level below which the gain is 0 dB.
     void update() noexcept;
 
     // Advances the detector by the side-chain sample and returns the linear gain (0 at -100 dB or
@@ -31,4 +32,9 @@ public:
     double attackMs = 1.0;
     double releaseMs = 100.0;
     double kneeDb = 0.0;  // width of the knee, centred on the threshold
+
+private:
+    // Detector levels below this lie under the knee, where the gain law gives exactly 0 dB, so
+    // computeGain needs no decibel conversion for them (0 when the floor itself lies in the knee).
+    double quietLevel = 0.0;
 };

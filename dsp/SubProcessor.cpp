@@ -13,9 +13,15 @@ constexpr double floorDb = -100.0;
 // ratio below 1 meets an enormous side-chain level.
 constexpr double ceilingDb = 100.0;
 
+// The detectors' most common answer, 0 dB below the knee, needs no logarithm.
 double measuredGainDb (double linear) noexcept
 {
-    return linear > 0.0 ? juce::jlimit (floorDb, ceilingDb, 20.0 * std::log10 (linear)) : floorDb;
+    constexpr double dbPerNeper = 20.0 / 2.302585092994045684;
+
+    if (linear == 1.0)
+        return 0.0;
+
+    return linear > 0.0 ? juce::jlimit (floorDb, ceilingDb, dbPerNeper * std::log (linear)) : floorDb;
 }
 
 float displayDb (float linear) noexcept
