@@ -70,25 +70,40 @@ void Iir::setCoefficients (const std::vector<double>& b, const std::vector<doubl
 
 double Iir::processSample (double x) noexcept
 {
-    outputs[0] = 0.0;
-    inputs[0] = gain * x;
+    // The direct form as it is defined, accumulated in a local and on raw pointers so that the
+    // compiler keeps the sum in a register; the order of the operations is the definition's.
+    const auto* b = numerator.data();
+    const auto* a = denominator.data();
+    auto* in = inputs.getData();
+    auto* out = outputs.getData();
+
+    in[0] = gain * x;
+    auto y = 0.0;
 
     for (std::size_t i = numerator.size() - 1; i > 0; --i)
     {
-        outputs[0] += numerator[i] * inputs[i];
-        inputs[i] = inputs[i - 1];
+        y += b[i] * in[i];
+        in[i] = in[i - 1];
     }
 
-    outputs[0] += numerator[0] * inputs[0];
+    y += b[0] * in[0];
 
-    for (std::size_t i = denominator.size() - 1; i > 0; --i)
+    // Each older output moves one place back; the newest takes place 1 once complete.
+    for (std::size_t i = denominator.size() - 1; i > 1; --i)
     {
-        outputs[0] -= denominator[i] * outputs[i];
-        outputs[i] = outputs[i - 1];
+        y -= a[i] * out[i];
+        out[i] = out[i - 1];
     }
 
-    lastOutput[0] = outputs[0];
-    return outputs[0];
+    if (denominator.size() > 1)
+    {
+        y -= a[1] * out[1];
+        out[1] = y;
+    }
+
+    out[0] = y;
+    lastOutput[0] = y;
+    return y;
 }
 
 FrameBuffer& Iir::processFrames (FrameBuffer& frames, unsigned int channel)
