@@ -17,20 +17,68 @@ bool isValidRate (double rate) noexcept
 {
     return rate > 0.0 && std::isfinite (rate);
 }
+
+// A state this close to 0 becomes 0 after each block, so silence never leaves denormals behind.
+void snapToZero (double& x) noexcept
+{
+    if (! (x < -1.0e-8f || x > 1.0e-8f))
+        x = 0.0;
+}
+
+// One transposed direct form II section of order 1 or 2 with its coefficients and state in locals.
+template <int order>
+struct Section
+{
+    Section (const double* c, const std::array<double, 2>& s) noexcept
+        : b0 (c[0]), b1 (c[1]), b2 (order == 2 ? c[2] : 0.0), a1 (c[order + 1]), a2 (order == 2 ? c[4] : 0.0),
+          s1 (s[0]), s2 (s[1])
+    {
+    }
+
+    double process (double input) noexcept
+    {
+        const auto output = (input * b0) + s1;
+
+        if constexpr (order == 2)
+        {
+            s1 = (input * b1) - (output * a1) + s2;
+            s2 = (input * b2) - (output * a2);
+        }
+        else
+        {
+            s1 = (input * b1) - (output * a1);
+        }
+
+        return output;
+    }
+
+    void store (std::array<double, 2>& s) noexcept
+    {
+        snapToZero (s1);
+        s[0] = s1;
+
+        if constexpr (order == 2)
+        {
+            snapToZero (s2);
+            s[1] = s2;
+        }
+    }
+
+    const double b0, b1, b2, a1, a2;
+    double s1, s2;
+};
 } // namespace
 
 DualBiquadFilter::DualBiquadFilter (int filterType) : type (filterType)
 {
     // Unity sections of the type's order: every later assignment keeps that order, so neither the
     // coefficient storage nor the sections' state is reallocated after this.
-    for (auto& filter : filters)
+    for (auto& c : coefficients)
     {
         if (isFirstOrder (type))
-            *filter.coefficients = std::array<double, 4> { { 1.0, 0.0, 1.0, 0.0 } };
+            c = std::array<double, 4> { { 1.0, 0.0, 1.0, 0.0 } };
         else
-            *filter.coefficients = std::array<double, 6> { { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 } };
-
-        filter.reset();
+            c = std::array<double, 6> { { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 } };
     }
 
     resetSmoothing();
@@ -111,14 +159,8 @@ void DualBiquadFilter::prepare (const juce::dsp::ProcessSpec& newSpec)
         spec.sampleRate = previousRate;
 
     resetSmoothing();
-
-    for (auto& filter : filters)
-        filter.reset();
-
     updateCoefficients();
-
-    for (auto& filter : filters)
-        filter.reset();
+    state = {};
 }
 
 void DualBiquadFilter::resetSmoothing()
@@ -189,7 +231,7 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
     const double qc = qValue >= minimumQ ? (double) qValue : (double) minimumQ;
     const double gc = g >= minimumGain ? (double) g : (double) minimumGain;
 
-    auto& coefficients = *filters[(size_t) channel].coefficients;
+    auto& c = coefficients[(size_t) channel];
 
     switch (type)
     {
@@ -197,7 +239,7 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
         {
             const auto n = std::tan (juce::MathConstants<double>::pi * fc / fs);
             const auto b = n / (n + 1.0);
-            coefficients = std::array<double, 4> { { b, b, 1.0, (n - 1.0) / (n + 1.0) } };
+            c = std::array<double, 4> { { b, b, 1.0, (n - 1.0) / (n + 1.0) } };
             break;
         }
 
@@ -205,18 +247,49 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
         {
             const auto n = std::tan (juce::MathConstants<double>::pi * fc / fs);
             const auto b = 1.0 / (n + 1.0);
-            coefficients = std::array<double, 4> { { b, -b, 1.0, (n - 1.0) / (n + 1.0) } };
+            c = std::array<double, 4> { { b, -b, 1.0, (n - 1.0) / (n + 1.0) } };
             break;
         }
 
-        case lowPass:   coefficients = Maker::makeLowPass (fs, fc, qc); break;
-        case highPass:  coefficients = Maker::makeHighPass (fs, fc, qc); break;
-        case peak:      coefficients = Maker::makePeakFilter (fs, fc, qc, gc); break;
-        case bandPass:  coefficients = Maker::makeBandPass (fs, fc, qc); break;
-        case lowShelf:  coefficients = Maker::makeLowShelf (fs, fc, qc, gc); break;
-        case highShelf: coefficients = Maker::makeHighShelf (fs, fc, qc, gc); break;
+        case lowPass:   c = Maker::makeLowPass (fs, fc, qc); break;
+        case highPass:  c = Maker::makeHighPass (fs, fc, qc); break;
+        case peak:      c = Maker::makePeakFilter (fs, fc, qc, gc); break;
+        case bandPass:  c = Maker::makeBandPass (fs, fc, qc); break;
+        case lowShelf:  c = Maker::makeLowShelf (fs, fc, qc, gc); break;
+        case highShelf: c = Maker::makeHighShelf (fs, fc, qc, gc); break;
         default:        break; // unassigned type: the sections stay at unity
     }
+}
+
+// Both channels in one pass: their sections' recursions are independent, so the processor overlaps
+// them; each sample takes exactly the steps of a section of its own.
+template <int order>
+void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept
+{
+    const int n = buffer.getNumSamples();
+    Section<order> left (coefficients[0].getRawCoefficients(), state[0]);
+    auto* x0 = buffer.getWritePointer (0);
+
+    if (numChannels == 2)
+    {
+        Section<order> right (coefficients[1].getRawCoefficients(), state[1]);
+        auto* x1 = buffer.getWritePointer (1);
+
+        for (int i = 0; i < n; ++i)
+        {
+            x0[i] = left.process (x0[i]);
+            x1[i] = right.process (x1[i]);
+        }
+
+        right.store (state[1]);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            x0[i] = left.process (x0[i]);
+    }
+
+    left.store (state[0]);
 }
 
 bool DualBiquadFilter::needsUpdate() const noexcept
@@ -246,16 +319,14 @@ void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
 
     buffer.setNotClear();
 
-    if (! bypassed && buffer.getNumSamples() > 0)
-    {
-        const int numChannels = juce::jmin (2, buffer.getNumChannels());
-        juce::dsp::AudioBlock<double> block (buffer);
+    const int numChannels = juce::jmin (2, buffer.getNumChannels());
 
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto channelBlock = block.getSingleChannelBlock ((size_t) ch);
-            filters[(size_t) ch].process (juce::dsp::ProcessContextReplacing<double> (channelBlock));
-        }
+    if (! bypassed && buffer.getNumSamples() > 0 && numChannels > 0)
+    {
+        if (isFirstOrder (type))
+            filterChannels<1> (buffer, numChannels);
+        else
+            filterChannels<2> (buffer, numChannels);
     }
 
     // New coefficients apply from the next block. Once everything has settled, recomputing would

@@ -93,6 +93,8 @@ private:
     float settledValue (int index) const noexcept;
     float maximumFrequency() const noexcept { return (float) (0.476 * spec.sampleRate); }
     void assignCoefficients (int channel, float f, float qValue, float g) noexcept;
+    template <int order>
+    void filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept;
 
     bool bypassed = false;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
@@ -100,5 +102,9 @@ private:
     std::array<float, 2> q { { 0.707f, 0.707f } };
     std::array<float, 2> gain { { 1.0f, 1.0f } };
     int type;
-    std::array<juce::dsp::IIR::Filter<double>, 2> filters;
+
+    // Per channel: the normalised coefficients (b0, b1, b2, a1, a2, or b0, b1, a1 for first-order
+    // types) and the transposed direct form II state of its section.
+    std::array<juce::dsp::IIR::Coefficients<double>, 2> coefficients;
+    std::array<std::array<double, 2>, 2> state {};
 };
