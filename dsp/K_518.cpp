@@ -86,6 +86,35 @@ void K_518::activeRoutine (double& x, int channel)
     x = y + static_cast<double> (1.0f - a) * x;
 }
 
+void K_518::processBlock (double* samples, int numSamples, int channel)
+{
+    if (processRoutine == &K_518::bypassRoutine)
+        return;
+
+    if (isGliding())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            activeRoutine (samples[i], channel);
+
+        return;
+    }
+
+    // A settled glide answers its target at every step.
+    const auto a = static_cast<float> (amountGlide.getTargetValue());
+    const auto dryShare = static_cast<double> (1.0f - a);
+
+    if (curveFunction == &K_518::sineFoldCurve)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = sineFoldCurve (static_cast<float> (a * samples[i]), channel) + dryShare * samples[i];
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = cubicCurve (static_cast<float> (a * samples[i]), channel) + dryShare * samples[i];
+    }
+}
+
 double K_518::cubicCurve (double x, int)
 {
     auto b = juce::jlimit (-1.0f, 1.0f, static_cast<float> (x));
@@ -151,12 +180,10 @@ void SaturatorPair::process (juce::AudioBuffer<double>& buffer)
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
+        // Each saturator's glide and followers see the channel's samples in the same order either
+        // way, so the second may follow the first run by run.
         auto* samples = buffer.getWritePointer (c);
-
-        for (int i = 0; i < n; ++i)
-        {
-            first->processSample (samples[i], c);
-            second->processSample (samples[i], c);
-        }
+        first->processBlock (samples, n, c);
+        second->processBlock (samples, n, c);
     }
 }
