@@ -10,13 +10,6 @@ constexpr double floorDb = -100.0;
 // level over the threshold, so a level below it can never reach the knee.
 constexpr double kneeMarginDb = 1.0e-3;
 constexpr double largestKneeStartDb = 1000.0;
-
-// 20 log10 (x) as one natural logarithm, at least the floor.
-double levelDb (double x) noexcept
-{
-    constexpr double dbPerNeper = 20.0 / 2.302585092994045684;
-    return x > 0.0 ? juce::jmax (floorDb, dbPerNeper * std::log (x)) : floorDb;
-}
 } // namespace
 
 DynamicsUnit::DynamicsUnit() noexcept
@@ -53,7 +46,7 @@ double DynamicsUnit::computeGain (double sideChain) noexcept
         return 1.0;
     }
 
-    const auto overDb = (float) (levelDb (level) - thresholdDb);
+    const auto overDb = (float) (dynamics::levelDb (level) - thresholdDb);
     const auto halfKnee = (float) (kneeDb / 2.0);
     const auto slope = (float) (1.0 / ratio - 1.0);
 

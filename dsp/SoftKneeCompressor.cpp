@@ -155,9 +155,11 @@ double SoftKneeCompressor::processSample (int channel, double sideChain, double 
         return input;
 
     const auto level = followChannel (channel, sideChain);
-    const auto levelDb = juce::Decibels::gainToDecibels (level);
+    const auto levelDb = dynamics::levelDb (level);
     auto gain = (float) staticGain (level, levelDb);
-    const auto gainDb = juce::Decibels::gainToDecibels (gain);
+
+    // No reduction, the common case, is 0 dB without a logarithm.
+    const auto gainDb = gain == 1.0f ? 0.0f : juce::Decibels::gainToDecibels (gain);
 
     shortenTimesOnLevelSteps (levelDb, gainDb);
 

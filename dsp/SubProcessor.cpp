@@ -16,12 +16,7 @@ constexpr double ceilingDb = 100.0;
 // The detectors' most common answer, 0 dB below the knee, needs no logarithm.
 double measuredGainDb (double linear) noexcept
 {
-    constexpr double dbPerNeper = 20.0 / 2.302585092994045684;
-
-    if (linear == 1.0)
-        return 0.0;
-
-    return linear > 0.0 ? juce::jlimit (floorDb, ceilingDb, dbPerNeper * std::log (linear)) : floorDb;
+    return linear == 1.0 ? 0.0 : std::min (ceilingDb, dynamics::levelDb (linear));
 }
 
 float displayDb (float linear) noexcept
