@@ -67,6 +67,21 @@ struct Section
     const double b0, b1, b2, a1, a2;
     double s1, s2;
 };
+
+// A section at rest whose numerator equals its denominator (a peak or shelf at 0 dB) gives back
+// every finite sample unchanged and stays at rest, as each state sums a product and its exact
+// negative: it can be skipped.
+template <int order>
+bool passesUnchanged (const double* c, const std::array<double, 2>& s) noexcept
+{
+    if (s[0] != 0.0 || s[1] != 0.0 || c[0] != 1.0)
+        return false;
+
+    if constexpr (order == 2)
+        return c[1] == c[3] && c[2] == c[4];
+
+    return c[1] == c[2];
+}
 } // namespace
 
 DualBiquadFilter::DualBiquadFilter (int filterType) : type (filterType)
@@ -267,12 +282,14 @@ template <int order>
 void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept
 {
     const int n = buffer.getNumSamples();
-    Section<order> left (coefficients[0].getRawCoefficients(), state[0]);
-    auto* x0 = buffer.getWritePointer (0);
+    const bool runLeft = ! passesUnchanged<order> (coefficients[0].getRawCoefficients(), state[0]);
+    const bool runRight = numChannels == 2 && ! passesUnchanged<order> (coefficients[1].getRawCoefficients(), state[1]);
 
-    if (numChannels == 2)
+    if (runLeft && runRight)
     {
+        Section<order> left (coefficients[0].getRawCoefficients(), state[0]);
         Section<order> right (coefficients[1].getRawCoefficients(), state[1]);
+        auto* x0 = buffer.getWritePointer (0);
         auto* x1 = buffer.getWritePointer (1);
 
         for (int i = 0; i < n; ++i)
@@ -281,15 +298,24 @@ void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int nu
             x1[i] = right.process (x1[i]);
         }
 
+        left.store (state[0]);
         right.store (state[1]);
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-            x0[i] = left.process (x0[i]);
+        return;
     }
 
-    left.store (state[0]);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        if (! (ch == 0 ? runLeft : runRight))
+            continue;
+
+        Section<order> section (coefficients[(size_t) ch].getRawCoefficients(), state[(size_t) ch]);
+        auto* x = buffer.getWritePointer (ch);
+
+        for (int i = 0; i < n; ++i)
+            x[i] = section.process (x[i]);
+
+        section.store (state[(size_t) ch]);
+    }
 }
 
 bool DualBiquadFilter::needsUpdate() const noexcept
