@@ -1,6 +1,7 @@
 #include "dsp/DualBiquadFilter.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -16,6 +17,13 @@ bool isFirstOrder (int type) noexcept
 bool isValidRate (double rate) noexcept
 {
     return rate > 0.0 && std::isfinite (rate);
+}
+
+// Settings no coefficients were computed from (NaN equals nothing), so the next assignment runs.
+void forgetAssignedSettings (std::array<std::array<float, 3>, 2>& settings) noexcept
+{
+    for (auto& channel : settings)
+        channel.fill (std::numeric_limits<float>::quiet_NaN());
 }
 
 // A state this close to 0 becomes 0 after each block, so silence never leaves denormals behind.
@@ -97,6 +105,7 @@ DualBiquadFilter::DualBiquadFilter (int filterType) : type (filterType)
     }
 
     resetSmoothing();
+    forgetAssignedSettings (assignedSettings);
 }
 
 //==================================================================================================
@@ -175,6 +184,8 @@ void DualBiquadFilter::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     resetSmoothing();
     updateCoefficients();
+    forgetAssignedSettings (assignedSettings);
+    assignChangedCoefficients();
     state = {};
 }
 
@@ -231,8 +242,27 @@ void DualBiquadFilter::updateCoefficients() noexcept
         frequency[(size_t) ch] = f;
         q[(size_t) ch] = effectiveValue (q0 + ch);
         gain[(size_t) ch] = effectiveValue (gain0 + ch);
+    }
 
-        assignCoefficients (ch, frequency[(size_t) ch], q[(size_t) ch], gain[(size_t) ch]);
+    coefficientsPending = true;
+}
+
+void DualBiquadFilter::assignChangedCoefficients() noexcept
+{
+    if (! coefficientsPending)
+        return;
+
+    coefficientsPending = false;
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        const std::array<float, 3> settings { { frequency[ch], q[ch], gain[ch] } };
+
+        if (settings != assignedSettings[ch])
+        {
+            assignCoefficients ((int) ch, settings[0], settings[1], settings[2]);
+            assignedSettings[ch] = settings;
+        }
     }
 }
 
@@ -344,6 +374,7 @@ void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
         offset.skip (steps);
 
     buffer.setNotClear();
+    assignChangedCoefficients();
 
     const int numChannels = juce::jmin (2, buffer.getNumChannels());
 

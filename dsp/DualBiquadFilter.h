@@ -71,8 +71,9 @@ public:
     // the current effective values and the offsets 0, all without a glide.
     void resetSmoothing();
 
-    // Recomputes both sections' coefficients from the current effective values. Owners that write
-    // modulation targets directly call it afterwards.
+    // Takes the current effective values as the sections' settings; their coefficients follow
+    // before the next block is filtered. Owners that write modulation targets directly call it
+    // afterwards.
     void updateCoefficients() noexcept;
 
     // Advances every glide by one block step, filters channel 0 by section 0 and channel 1 by
@@ -93,6 +94,7 @@ private:
     float settledValue (int index) const noexcept;
     float maximumFrequency() const noexcept { return (float) (0.476 * spec.sampleRate); }
     void assignCoefficients (int channel, float f, float qValue, float g) noexcept;
+    void assignChangedCoefficients() noexcept;
     template <int order>
     void filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept;
 
@@ -107,4 +109,10 @@ private:
     // types) and the transposed direct form II state of its section.
     std::array<juce::dsp::IIR::Coefficients<double>, 2> coefficients;
     std::array<std::array<double, 2>, 2> state {};
+
+    // The frequency, Q and gain each channel's coefficients were computed from. Settings are often
+    // given again unchanged (several setters in a row, or every block), and the coefficients are a
+    // function of these alone, so they are computed only once per block and only for new values.
+    std::array<std::array<float, 3>, 2> assignedSettings;
+    bool coefficientsPending = false;
 };
