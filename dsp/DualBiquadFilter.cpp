@@ -363,7 +363,7 @@ bool DualBiquadFilter::needsUpdate() const noexcept
     return false;
 }
 
-void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
+bool DualBiquadFilter::beginBlock (const juce::AudioBuffer<double>& buffer) noexcept
 {
     const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
 
@@ -373,21 +373,82 @@ void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
     for (auto& offset : modulation)
         offset.skip (steps);
 
-    buffer.setNotClear();
     assignChangedCoefficients();
+    return ! bypassed && buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0;
+}
 
+void DualBiquadFilter::filterBlock (juce::AudioBuffer<double>& buffer) noexcept
+{
     const int numChannels = juce::jmin (2, buffer.getNumChannels());
 
-    if (! bypassed && buffer.getNumSamples() > 0 && numChannels > 0)
-    {
-        if (isFirstOrder (type))
-            filterChannels<1> (buffer, numChannels);
-        else
-            filterChannels<2> (buffer, numChannels);
-    }
+    if (isFirstOrder (type))
+        filterChannels<1> (buffer, numChannels);
+    else
+        filterChannels<2> (buffer, numChannels);
+}
 
+void DualBiquadFilter::endBlock() noexcept
+{
     // New coefficients apply from the next block. Once everything has settled, recomputing would
     // give the same coefficients again, so it is skipped.
     if (needsUpdate())
         updateCoefficients();
+}
+
+void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    buffer.setNotClear();
+
+    if (beginBlock (buffer))
+        filterBlock (buffer);
+
+    endBlock();
+}
+
+void DualBiquadFilter::processInSeries (DualBiquadFilter& first, DualBiquadFilter& second, juce::AudioBuffer<double>& buffer) noexcept
+{
+    buffer.setNotClear();
+    const bool runFirst = first.beginBlock (buffer);
+    const bool runSecond = second.beginBlock (buffer);
+
+    auto runsBothChannels = [&buffer] (const DualBiquadFilter& f)
+    {
+        return ! isFirstOrder (f.type) && buffer.getNumChannels() >= 2
+               && ! passesUnchanged<2> (f.coefficients[0].getRawCoefficients(), f.state[0])
+               && ! passesUnchanged<2> (f.coefficients[1].getRawCoefficients(), f.state[1]);
+    };
+
+    if (runFirst && runSecond && runsBothChannels (first) && runsBothChannels (second))
+    {
+        // Each sample passes the first filter's section and then the second's, as two passes would
+        // take it; the four recursions overlap in one loop instead of running one after the other.
+        Section<2> firstLeft (first.coefficients[0].getRawCoefficients(), first.state[0]);
+        Section<2> firstRight (first.coefficients[1].getRawCoefficients(), first.state[1]);
+        Section<2> secondLeft (second.coefficients[0].getRawCoefficients(), second.state[0]);
+        Section<2> secondRight (second.coefficients[1].getRawCoefficients(), second.state[1]);
+        auto* x0 = buffer.getWritePointer (0);
+        auto* x1 = buffer.getWritePointer (1);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            x0[i] = secondLeft.process (firstLeft.process (x0[i]));
+            x1[i] = secondRight.process (firstRight.process (x1[i]));
+        }
+
+        firstLeft.store (first.state[0]);
+        firstRight.store (first.state[1]);
+        secondLeft.store (second.state[0]);
+        secondRight.store (second.state[1]);
+    }
+    else
+    {
+        if (runFirst)
+            first.filterBlock (buffer);
+
+        if (runSecond)
+            second.filterBlock (buffer);
+    }
+
+    first.endBlock();
+    second.endBlock();
 }

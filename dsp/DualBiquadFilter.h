@@ -81,6 +81,10 @@ public:
     // for the next block while anything glides.
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
+    // first.process (buffer) followed by second.process (buffer), with both filters' sections
+    // running in one pass.
+    static void processInSeries (DualBiquadFilter& first, DualBiquadFilter& second, juce::AudioBuffer<double>& buffer) noexcept;
+
     // Targets written by the setters (frequency0 ... gain1).
     std::array<juce::SmoothedValue<float>, numSettings> baseValues;
     // Relative offsets in the same order; may be written directly, followed by updateCoefficients.
@@ -95,6 +99,9 @@ private:
     float maximumFrequency() const noexcept { return (float) (0.476 * spec.sampleRate); }
     void assignCoefficients (int channel, float f, float qValue, float g) noexcept;
     void assignChangedCoefficients() noexcept;
+    bool beginBlock (const juce::AudioBuffer<double>& buffer) noexcept;
+    void filterBlock (juce::AudioBuffer<double>& buffer) noexcept;
+    void endBlock() noexcept;
     template <int order>
     void filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept;
 

@@ -153,8 +153,7 @@ void SubProcessor::setDynamicGains() noexcept
 
 void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain) noexcept
 {
-    sidechainLowPass.process (sideChain);
-    sidechainHighPass.process (sideChain);
+    DualBiquadFilter::processInSeries (sidechainLowPass, sidechainHighPass, sideChain);
 
     measureSideChain (sideChain);
     pushBandGain (main);
