@@ -34,17 +34,22 @@ void DynamicsUnit::update() noexcept
 
     const auto kneeStartDb = thresholdDb - kneeDb / 2.0 - kneeMarginDb;
     quietLevel = kneeStartDb > floorDb && kneeStartDb < largestKneeStartDb ? std::pow (10.0, kneeStartDb / 20.0) : 0.0;
+    quietSquaredLevel = quietLevel * quietLevel * (1.0 - 1.0e-6);
 }
 
 double DynamicsUnit::computeGain (double sideChain) noexcept
 {
-    const auto level = detector.process (sideChain);
+    const auto followed = detector.follow (sideChain);
+    const auto rms = detector.mode == EnvelopeDetector::rmsMode;
 
-    if (level < quietLevel)
+    // Clearly quiet squared levels need not even their square root.
+    if (followed < (rms ? quietSquaredLevel : quietLevel) || detector.levelOf (followed) < quietLevel)
     {
         lastGainDb = 0.0f;
         return 1.0;
     }
+
+    const auto level = detector.levelOf (followed);
 
     const auto overDb = (float) (dynamics::levelDb (level) - thresholdDb);
     const auto halfKnee = (float) (kneeDb / 2.0);

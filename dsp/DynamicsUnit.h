@@ -37,4 +37,5 @@ private:
     // Detector levels below this lie under the knee, where the gain law gives exactly 0 dB, so
     // computeGain needs no decibel conversion for them (0 when the floor itself lies in the knee).
     double quietLevel = 0.0;
+    double quietSquaredLevel = 0.0;  // below the square of quietLevel by far more than rounding
 };
