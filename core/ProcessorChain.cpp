@@ -346,7 +346,7 @@ void PluginProcessor::updatePeakHistory (const juce::AudioBuffer<double>& buffer
     if (peakHistoryLength < 1 || history.isEmpty())
         return;
 
-    const auto average = pushAndAverage<double> (history, peakHistoryLength, level);
+    const auto average = pushAndAverage<double> (history, peakHistoryLength, peakHistoryOldest[(size_t) meterChannel], level);
 
     if (average > heldPeaks[(size_t) meterChannel].load())
         heldPeaks[(size_t) meterChannel].store (average);
