@@ -26,70 +26,6 @@ void forgetAssignedSettings (std::array<std::array<float, 3>, 2>& settings) noex
         channel.fill (std::numeric_limits<float>::quiet_NaN());
 }
 
-// A state this close to 0 becomes 0 after each block, so silence never leaves denormals behind.
-void snapToZero (double& x) noexcept
-{
-    if (! (x < -1.0e-8f || x > 1.0e-8f))
-        x = 0.0;
-}
-
-// One transposed direct form II section of order 1 or 2 with its coefficients and state in locals.
-template <int order>
-struct Section
-{
-    Section (const double* c, const std::array<double, 2>& s) noexcept
-        : b0 (c[0]), b1 (c[1]), b2 (order == 2 ? c[2] : 0.0), a1 (c[order + 1]), a2 (order == 2 ? c[4] : 0.0),
-          s1 (s[0]), s2 (s[1])
-    {
-    }
-
-    double process (double input) noexcept
-    {
-        const auto output = (input * b0) + s1;
-
-        if constexpr (order == 2)
-        {
-            s1 = (input * b1) - (output * a1) + s2;
-            s2 = (input * b2) - (output * a2);
-        }
-        else
-        {
-            s1 = (input * b1) - (output * a1);
-        }
-
-        return output;
-    }
-
-    void store (std::array<double, 2>& s) noexcept
-    {
-        snapToZero (s1);
-        s[0] = s1;
-
-        if constexpr (order == 2)
-        {
-            snapToZero (s2);
-            s[1] = s2;
-        }
-    }
-
-    const double b0, b1, b2, a1, a2;
-    double s1, s2;
-};
-
-// A section at rest whose numerator equals its denominator (a peak or shelf at 0 dB) gives back
-// every finite sample unchanged and stays at rest, as each state sums a product and its exact
-// negative: it can be skipped.
-template <int order>
-bool passesUnchanged (const double* c, const std::array<double, 2>& s) noexcept
-{
-    if (s[0] != 0.0 || s[1] != 0.0 || c[0] != 1.0)
-        return false;
-
-    if constexpr (order == 2)
-        return c[1] == c[3] && c[2] == c[4];
-
-    return c[1] == c[2];
-}
 } // namespace
 
 DualBiquadFilter::DualBiquadFilter (int filterType) : type (filterType)
@@ -312,13 +248,13 @@ template <int order>
 void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept
 {
     const int n = buffer.getNumSamples();
-    const bool runLeft = ! passesUnchanged<order> (coefficients[0].getRawCoefficients(), state[0]);
-    const bool runRight = numChannels == 2 && ! passesUnchanged<order> (coefficients[1].getRawCoefficients(), state[1]);
+    const bool runLeft = ! biquad::passesUnchanged<order> (coefficients[0].getRawCoefficients(), state[0]);
+    const bool runRight = numChannels == 2 && ! biquad::passesUnchanged<order> (coefficients[1].getRawCoefficients(), state[1]);
 
     if (runLeft && runRight)
     {
-        Section<order> left (coefficients[0].getRawCoefficients(), state[0]);
-        Section<order> right (coefficients[1].getRawCoefficients(), state[1]);
+        biquad::Section<order> left (coefficients[0].getRawCoefficients(), state[0]);
+        biquad::Section<order> right (coefficients[1].getRawCoefficients(), state[1]);
         auto* x0 = buffer.getWritePointer (0);
         auto* x1 = buffer.getWritePointer (1);
 
@@ -338,7 +274,7 @@ void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int nu
         if (! (ch == 0 ? runLeft : runRight))
             continue;
 
-        Section<order> section (coefficients[(size_t) ch].getRawCoefficients(), state[(size_t) ch]);
+        biquad::Section<order> section (coefficients[(size_t) ch].getRawCoefficients(), state[(size_t) ch]);
         auto* x = buffer.getWritePointer (ch);
 
         for (int i = 0; i < n; ++i)
@@ -405,50 +341,9 @@ void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
     endBlock();
 }
 
-void DualBiquadFilter::processInSeries (DualBiquadFilter& first, DualBiquadFilter& second, juce::AudioBuffer<double>& buffer) noexcept
+bool DualBiquadFilter::filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept
 {
-    buffer.setNotClear();
-    const bool runFirst = first.beginBlock (buffer);
-    const bool runSecond = second.beginBlock (buffer);
-
-    auto runsBothChannels = [&buffer] (const DualBiquadFilter& f)
-    {
-        return ! isFirstOrder (f.type) && buffer.getNumChannels() >= 2
-               && ! passesUnchanged<2> (f.coefficients[0].getRawCoefficients(), f.state[0])
-               && ! passesUnchanged<2> (f.coefficients[1].getRawCoefficients(), f.state[1]);
-    };
-
-    if (runFirst && runSecond && runsBothChannels (first) && runsBothChannels (second))
-    {
-        // Each sample passes the first filter's section and then the second's, as two passes would
-        // take it; the four recursions overlap in one loop instead of running one after the other.
-        Section<2> firstLeft (first.coefficients[0].getRawCoefficients(), first.state[0]);
-        Section<2> firstRight (first.coefficients[1].getRawCoefficients(), first.state[1]);
-        Section<2> secondLeft (second.coefficients[0].getRawCoefficients(), second.state[0]);
-        Section<2> secondRight (second.coefficients[1].getRawCoefficients(), second.state[1]);
-        auto* x0 = buffer.getWritePointer (0);
-        auto* x1 = buffer.getWritePointer (1);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            x0[i] = secondLeft.process (firstLeft.process (x0[i]));
-            x1[i] = secondRight.process (firstRight.process (x1[i]));
-        }
-
-        firstLeft.store (first.state[0]);
-        firstRight.store (first.state[1]);
-        secondLeft.store (second.state[0]);
-        secondRight.store (second.state[1]);
-    }
-    else
-    {
-        if (runFirst)
-            first.filterBlock (buffer);
-
-        if (runSecond)
-            second.filterBlock (buffer);
-    }
-
-    first.endBlock();
-    second.endBlock();
+    return ! isFirstOrder (type) && buffer.getNumChannels() >= 2
+           && ! biquad::passesUnchanged<2> (coefficients[0].getRawCoefficients(), state[0])
+           && ! biquad::passesUnchanged<2> (coefficients[1].getRawCoefficients(), state[1]);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/BiquadSection.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -82,8 +84,17 @@ public:
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
     // first.process (buffer) followed by second.process (buffer), with both filters' sections
-    // running in one pass.
-    static void processInSeries (DualBiquadFilter& first, DualBiquadFilter& second, juce::AudioBuffer<double>& buffer) noexcept;
+    // running in one pass; then visitSample (i) for every sample index i in order, each sample
+    // having passed both filters (when both run in one pass, right as it leaves them, so that
+    // work on the filtered samples overlaps the filters).
+    template <typename Visit>
+    static void processInSeries (DualBiquadFilter& first, DualBiquadFilter& second, juce::AudioBuffer<double>& buffer,
+                                 Visit&& visitSample) noexcept;
+
+    static void processInSeries (DualBiquadFilter& first, DualBiquadFilter& second, juce::AudioBuffer<double>& buffer) noexcept
+    {
+        processInSeries (first, second, buffer, [] (int) {});
+    }
 
     // Targets written by the setters (frequency0 ... gain1).
     std::array<juce::SmoothedValue<float>, numSettings> baseValues;
@@ -102,6 +113,7 @@ private:
     bool beginBlock (const juce::AudioBuffer<double>& buffer) noexcept;
     void filterBlock (juce::AudioBuffer<double>& buffer) noexcept;
     void endBlock() noexcept;
+    bool filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept;
     template <int order>
     void filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept;
 
@@ -123,3 +135,51 @@ private:
     std::array<std::array<float, 3>, 2> assignedSettings;
     bool coefficientsPending = false;
 };
+
+template <typename Visit>
+void DualBiquadFilter::processInSeries (DualBiquadFilter& first, DualBiquadFilter& second, juce::AudioBuffer<double>& buffer,
+                                        Visit&& visitSample) noexcept
+{
+    buffer.setNotClear();
+    const bool runFirst = first.beginBlock (buffer);
+    const bool runSecond = second.beginBlock (buffer);
+    const int n = buffer.getNumSamples();
+
+    if (runFirst && runSecond && first.filtersBothChannelsInOnePass (buffer) && second.filtersBothChannelsInOnePass (buffer))
+    {
+        // Each sample passes the first filter's section and then the second's, as two passes would
+        // take it; the four recursions overlap in one loop instead of running one after the other.
+        biquad::Section<2> firstLeft (first.coefficients[0].getRawCoefficients(), first.state[0]);
+        biquad::Section<2> firstRight (first.coefficients[1].getRawCoefficients(), first.state[1]);
+        biquad::Section<2> secondLeft (second.coefficients[0].getRawCoefficients(), second.state[0]);
+        biquad::Section<2> secondRight (second.coefficients[1].getRawCoefficients(), second.state[1]);
+        auto* x0 = buffer.getWritePointer (0);
+        auto* x1 = buffer.getWritePointer (1);
+
+        for (int i = 0; i < n; ++i)
+        {
+            x0[i] = secondLeft.process (firstLeft.process (x0[i]));
+            x1[i] = secondRight.process (firstRight.process (x1[i]));
+            visitSample (i);
+        }
+
+        firstLeft.store (first.state[0]);
+        firstRight.store (first.state[1]);
+        secondLeft.store (second.state[0]);
+        secondRight.store (second.state[1]);
+    }
+    else
+    {
+        if (runFirst)
+            first.filterBlock (buffer);
+
+        if (runSecond)
+            second.filterBlock (buffer);
+
+        for (int i = 0; i < n; ++i)
+            visitSample (i);
+    }
+
+    first.endBlock();
+    second.endBlock();
+}

@@ -37,19 +37,13 @@ void DynamicsUnit::update() noexcept
     quietSquaredLevel = quietLevel * quietLevel * (1.0 - 1.0e-6);
 }
 
-double DynamicsUnit::computeGain (double sideChain) noexcept
+double DynamicsUnit::gainOfLevel (double level) noexcept
 {
-    const auto followed = detector.follow (sideChain);
-    const auto rms = detector.mode == EnvelopeDetector::rmsMode;
-
-    // Clearly quiet squared levels need not even their square root.
-    if (followed < (rms ? quietSquaredLevel : quietLevel) || detector.levelOf (followed) < quietLevel)
+    if (level < quietLevel)
     {
         lastGainDb = 0.0f;
         return 1.0;
     }
-
-    const auto level = detector.levelOf (followed);
 
     const auto overDb = (float) (dynamics::levelDb (level) - thresholdDb);
     const auto halfKnee = (float) (kneeDb / 2.0);

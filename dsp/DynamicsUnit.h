@@ -20,7 +20,19 @@ public:
 
     // Advances the detector by the side-chain sample and returns the linear gain (0 at -100 dB or
     // less); the gain in dB is kept in lastGainDb.
-    double computeGain (double sideChain) noexcept;
+    double computeGain (double sideChain) noexcept
+    {
+        const auto followed = detector.follow (sideChain);
+
+        // Clearly quiet squared levels need not even their square root.
+        if (followed < (detector.mode == EnvelopeDetector::rmsMode ? quietSquaredLevel : quietLevel))
+        {
+            lastGainDb = 0.0f;
+            return 1.0;
+        }
+
+        return gainOfLevel (detector.levelOf (followed));
+    }
 
     double processSample (double sideChain, double input) noexcept;
 
@@ -34,6 +46,8 @@ public:
     double kneeDb = 0.0;  // width of the knee, centred on the threshold
 
 private:
+    double gainOfLevel (double level) noexcept;
+
     // Detector levels below this lie under the knee, where the gain law gives exactly 0 dB, so
     // computeGain needs no decibel conversion for them (0 when the floor itself lies in the knee).
     double quietLevel = 0.0;
