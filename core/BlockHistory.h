@@ -2,25 +2,32 @@
 
 #include <juce_core/juce_core.h>
 
-// Moves a history of per-block values (oldest first) on by one, stores `value` as the newest of its
-// first `length` places and returns their mean; places the history does not have count as 0.
+// A history of per-block values kept as a ring: `oldest` is the place of the oldest of the first
+// `length` places. Stores `value` in place of the oldest (the next place becomes the oldest) and
+// returns the mean of those places summed from the oldest to the newest, as a history that moves
+// every value on by one place would; places the history does not have count as 0. The ring spares
+// moving the history, which is long at small block sizes.
 template <typename Sum>
-Sum pushAndAverage (juce::Array<float>& history, int length, float value)
+Sum pushAndAverage (juce::Array<float>& history, int length, int& oldest, float value)
 {
     const auto used = juce::jmin (length, history.size());
+    Sum sum = 0;
 
     if (used > 0)
     {
-        for (int i = 0; i < used - 1; ++i)
-            history.set (i, history[i + 1]);
+        if (oldest < 0 || oldest >= used)
+            oldest = 0;
 
-        history.set (used - 1, value);
+        auto* values = history.getRawDataPointer();
+        values[oldest] = value;
+        oldest = (oldest + 1) % used;
+
+        for (int i = oldest; i < used; ++i)
+            sum += (Sum) values[i];
+
+        for (int i = 0; i < oldest; ++i)
+            sum += (Sum) values[i];
     }
-
-    Sum sum = 0;
-
-    for (int i = 0; i < used; ++i)
-        sum += (Sum) history[i];
 
     return sum / (Sum) length;
 }

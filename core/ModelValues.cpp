@@ -164,7 +164,7 @@ void PluginProcessor::updateLevelDependentModel (const juce::AudioBuffer<double>
     if (levelHistoryLength < 1 || levelHistory.isEmpty())
         return;
 
-    const auto average = pushAndAverage<float> (levelHistory, levelHistoryLength, blockLevel);
+    const auto average = pushAndAverage<float> (levelHistory, levelHistoryLength, levelHistoryOldest, blockLevel);
     const auto formula = activeFormula.load();
     const auto speed = activeIps.load();
 

@@ -228,6 +228,7 @@ private:
     std::array<std::atomic<bool>, 4> peakFresh;
     float meterFloorDb = -60.0f;
     std::array<juce::Array<float>, 4> peakHistories;
+    std::array<int, 4> peakHistoryOldest {};
     int peakHistoryLength = 8;
     NeedleLevel inputLevelLeft, inputLevelRight, outputLevelLeft, outputLevelRight;
 
@@ -261,6 +262,7 @@ private:
     DualBiquadFilter biasLowShelfA { 7 }, biasLowShelfB { 7 };
     DualBiquadFilter biasHighShelfA { 8 }, biasHighShelfB { 8 };
     juce::Array<float> levelHistory;
+    int levelHistoryOldest = 0;
     int levelHistoryLength = 8;
     std::array<float, 4> levelThresholds { -12.0f, -18.0f, -24.0f, -30.0f };
     std::unique_ptr<RampedGain> preTrimStage, postTrimStage;

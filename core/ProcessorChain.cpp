@@ -18,6 +18,17 @@ double levelInDb (double x)
 }
 
 enum MeterChannel { inputLeft, inputRight, outputLeft, outputRight };
+
+// The low shelf then the high shelf, each when switched on, in one pass when both run.
+void processShelves (DualBiquadFilter& low, bool lowOn, DualBiquadFilter& high, bool highOn, juce::AudioBuffer<double>& w)
+{
+    if (lowOn && highOn)
+        DualBiquadFilter::processInSeries (low, high, w);
+    else if (lowOn)
+        low.process (w);
+    else if (highOn)
+        high.process (w);
+}
 } // namespace
 
 //==================================================================================================
@@ -180,12 +191,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypa
     inputGainStage->process (w);
 
     if (shelfPositionValue.load() == 1.0f)
-    {
-        if (lowShelfOnValue.load() != 0.0f)
-            lowShelf.process (w);
-        if (highShelfOnValue.load() != 0.0f)
-            highShelf.process (w);
-    }
+        processShelves (lowShelf, lowShelfOnValue.load() != 0.0f, highShelf, highShelfOnValue.load() != 0.0f, w);
 
     if (ioRawInState.load() != 0.0f)
         measureInput (w);
@@ -220,10 +226,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypa
         updateLevelDependentModel (w);
 
         if (highBiasOnValue.load() != 0.0f)
-        {
-            biasHighShelfA.process (w);
-            biasHighShelfB.process (w);
-        }
+            DualBiquadFilter::processInSeries (biasHighShelfA, biasHighShelfB, w);
 
         if (modelTapeEngineOn.load() != 0.0f)
             tapeEngine.process (w);
@@ -248,10 +251,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypa
         processStereoStage (w);
 
     if (tapeOn && lowBiasOnValue.load() != 0.0f)
-    {
-        biasLowShelfA.process (w);
-        biasLowShelfB.process (w);
-    }
+        DualBiquadFilter::processInSeries (biasLowShelfA, biasLowShelfB, w);
 
     if (tapeOn)
     {
@@ -280,12 +280,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypa
         tapeShelf.process (w);
 
     if (shelfPositionValue.load() == 0.0f)
-    {
-        if (lowShelfOnValue.load() != 0.0f)
-            lowShelf.process (w);
-        if (highShelfOnValue.load() != 0.0f)
-            highShelf.process (w);
-    }
+        processShelves (lowShelf, lowShelfOnValue.load() != 0.0f, highShelf, highShelfOnValue.load() != 0.0f, w);
 
     if (tapeOn && modelWidthPost.load() == 1.0f && stereoInput)
         processWidthStage (w);
@@ -371,7 +366,7 @@ void PluginProcessor::updatePeakHistory (const juce::AudioBuffer<double>& buffer
     if (peakHistoryLength < 1 || history.isEmpty())
         return;
 
-    const auto average = pushAndAverage<double> (history, peakHistoryLength, level);
+    const auto average = pushAndAverage<double> (history, peakHistoryLength, peakHistoryOldest[(size_t) meterChannel], level);
 
     if (average > heldPeaks[(size_t) meterChannel].load())
         heldPeaks[(size_t) meterChannel].store (average);

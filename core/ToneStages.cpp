@@ -58,9 +58,19 @@ void PluginProcessor::processFilterModeStage (juce::AudioBuffer<double>& buffer)
     auto& copy = crossfeedBuffer;
     copy.makeCopyOf (buffer, true);
 
-    for (int i = 0; i < copy.getNumSamples(); ++i)
+    // A settled saturator shares nothing between the channels, so they may run one after the
+    // other; while its amount glides, the glide steps sample by sample across the channels.
+    if (! crossfeedSaturator->isGliding())
+    {
         for (int c = 0; c < 2; ++c)
-            crossfeedSaturator->processSample (copy.getWritePointer (c)[i], c);
+            crossfeedSaturator->processBlock (copy.getWritePointer (c), copy.getNumSamples(), c);
+    }
+    else
+    {
+        for (int i = 0; i < copy.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                crossfeedSaturator->processSample (copy.getWritePointer (c)[i], c);
+    }
 
     const auto mode = modelFilterMode.load();
 

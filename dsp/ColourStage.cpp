@@ -29,12 +29,7 @@ void ColourStage::process (juce::AudioBuffer<double>& buffer, bool useCubic, flo
     auto& saturator = useCubic ? *cubic : *sine;
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        auto* samples = buffer.getWritePointer (c);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            saturator.processSample (samples[i], c);
-    }
+        saturator.processBlock (buffer.getWritePointer (c), buffer.getNumSamples(), c);
 
     const auto compensationDb = useCubic ? -(drive * 0.7f / 100.0f + 0.3f) : -(drive * 0.3f / 100.0f - 0.1f);
     buffer.applyGain ((double) juce::Decibels::decibelsToGain (compensationDb, -100.0f));

@@ -1,6 +1,7 @@
 #include "dsp/DualBiquadFilter.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -17,23 +18,30 @@ bool isValidRate (double rate) noexcept
 {
     return rate > 0.0 && std::isfinite (rate);
 }
+
+// Settings no coefficients were computed from (NaN equals nothing), so the next assignment runs.
+void forgetAssignedSettings (std::array<std::array<float, 3>, 2>& settings) noexcept
+{
+    for (auto& channel : settings)
+        channel.fill (std::numeric_limits<float>::quiet_NaN());
+}
+
 } // namespace
 
 DualBiquadFilter::DualBiquadFilter (int filterType) : type (filterType)
 {
     // Unity sections of the type's order: every later assignment keeps that order, so neither the
     // coefficient storage nor the sections' state is reallocated after this.
-    for (auto& filter : filters)
+    for (auto& c : coefficients)
     {
         if (isFirstOrder (type))
-            *filter.coefficients = std::array<double, 4> { { 1.0, 0.0, 1.0, 0.0 } };
+            c = std::array<double, 4> { { 1.0, 0.0, 1.0, 0.0 } };
         else
-            *filter.coefficients = std::array<double, 6> { { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 } };
-
-        filter.reset();
+            c = std::array<double, 6> { { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 } };
     }
 
     resetSmoothing();
+    forgetAssignedSettings (assignedSettings);
 }
 
 //==================================================================================================
@@ -111,14 +119,10 @@ void DualBiquadFilter::prepare (const juce::dsp::ProcessSpec& newSpec)
         spec.sampleRate = previousRate;
 
     resetSmoothing();
-
-    for (auto& filter : filters)
-        filter.reset();
-
     updateCoefficients();
-
-    for (auto& filter : filters)
-        filter.reset();
+    forgetAssignedSettings (assignedSettings);
+    assignChangedCoefficients();
+    state = {};
 }
 
 void DualBiquadFilter::resetSmoothing()
@@ -174,8 +178,27 @@ void DualBiquadFilter::updateCoefficients() noexcept
         frequency[(size_t) ch] = f;
         q[(size_t) ch] = effectiveValue (q0 + ch);
         gain[(size_t) ch] = effectiveValue (gain0 + ch);
+    }
 
-        assignCoefficients (ch, frequency[(size_t) ch], q[(size_t) ch], gain[(size_t) ch]);
+    coefficientsPending = true;
+}
+
+void DualBiquadFilter::assignChangedCoefficients() noexcept
+{
+    if (! coefficientsPending)
+        return;
+
+    coefficientsPending = false;
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        const std::array<float, 3> settings { { frequency[ch], q[ch], gain[ch] } };
+
+        if (settings != assignedSettings[ch])
+        {
+            assignCoefficients ((int) ch, settings[0], settings[1], settings[2]);
+            assignedSettings[ch] = settings;
+        }
     }
 }
 
@@ -189,7 +212,7 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
     const double qc = qValue >= minimumQ ? (double) qValue : (double) minimumQ;
     const double gc = g >= minimumGain ? (double) g : (double) minimumGain;
 
-    auto& coefficients = *filters[(size_t) channel].coefficients;
+    auto& c = coefficients[(size_t) channel];
 
     switch (type)
     {
@@ -197,7 +220,7 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
         {
             const auto n = std::tan (juce::MathConstants<double>::pi * fc / fs);
             const auto b = n / (n + 1.0);
-            coefficients = std::array<double, 4> { { b, b, 1.0, (n - 1.0) / (n + 1.0) } };
+            c = std::array<double, 4> { { b, b, 1.0, (n - 1.0) / (n + 1.0) } };
             break;
         }
 
@@ -205,17 +228,59 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
         {
             const auto n = std::tan (juce::MathConstants<double>::pi * fc / fs);
             const auto b = 1.0 / (n + 1.0);
-            coefficients = std::array<double, 4> { { b, -b, 1.0, (n - 1.0) / (n + 1.0) } };
+            c = std::array<double, 4> { { b, -b, 1.0, (n - 1.0) / (n + 1.0) } };
             break;
         }
 
-        case lowPass:   coefficients = Maker::makeLowPass (fs, fc, qc); break;
-        case highPass:  coefficients = Maker::makeHighPass (fs, fc, qc); break;
-        case peak:      coefficients = Maker::makePeakFilter (fs, fc, qc, gc); break;
-        case bandPass:  coefficients = Maker::makeBandPass (fs, fc, qc); break;
-        case lowShelf:  coefficients = Maker::makeLowShelf (fs, fc, qc, gc); break;
-        case highShelf: coefficients = Maker::makeHighShelf (fs, fc, qc, gc); break;
+        case lowPass:   c = Maker::makeLowPass (fs, fc, qc); break;
+        case highPass:  c = Maker::makeHighPass (fs, fc, qc); break;
+        case peak:      c = Maker::makePeakFilter (fs, fc, qc, gc); break;
+        case bandPass:  c = Maker::makeBandPass (fs, fc, qc); break;
+        case lowShelf:  c = Maker::makeLowShelf (fs, fc, qc, gc); break;
+        case highShelf: c = Maker::makeHighShelf (fs, fc, qc, gc); break;
         default:        break; // unassigned type: the sections stay at unity
+    }
+}
+
+// Both channels in one pass: their sections' recursions are independent, so the processor overlaps
+// them; each sample takes exactly the steps of a section of its own.
+template <int order>
+void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const bool runLeft = ! biquad::passesUnchanged<order> (coefficients[0].getRawCoefficients(), state[0]);
+    const bool runRight = numChannels == 2 && ! biquad::passesUnchanged<order> (coefficients[1].getRawCoefficients(), state[1]);
+
+    if (runLeft && runRight)
+    {
+        biquad::Section<order> left (coefficients[0].getRawCoefficients(), state[0]);
+        biquad::Section<order> right (coefficients[1].getRawCoefficients(), state[1]);
+        auto* x0 = buffer.getWritePointer (0);
+        auto* x1 = buffer.getWritePointer (1);
+
+        for (int i = 0; i < n; ++i)
+        {
+            x0[i] = left.process (x0[i]);
+            x1[i] = right.process (x1[i]);
+        }
+
+        left.store (state[0]);
+        right.store (state[1]);
+        return;
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        if (! (ch == 0 ? runLeft : runRight))
+            continue;
+
+        biquad::Section<order> section (coefficients[(size_t) ch].getRawCoefficients(), state[(size_t) ch]);
+        auto* x = buffer.getWritePointer (ch);
+
+        for (int i = 0; i < n; ++i)
+            x[i] = section.process (x[i]);
+
+        section.store (state[(size_t) ch]);
     }
 }
 
@@ -234,7 +299,7 @@ bool DualBiquadFilter::needsUpdate() const noexcept
     return false;
 }
 
-void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
+bool DualBiquadFilter::beginBlock (const juce::AudioBuffer<double>& buffer) noexcept
 {
     const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
 
@@ -244,22 +309,41 @@ void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
     for (auto& offset : modulation)
         offset.skip (steps);
 
-    buffer.setNotClear();
+    assignChangedCoefficients();
+    return ! bypassed && buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0;
+}
 
-    if (! bypassed && buffer.getNumSamples() > 0)
-    {
-        const int numChannels = juce::jmin (2, buffer.getNumChannels());
-        juce::dsp::AudioBlock<double> block (buffer);
+void DualBiquadFilter::filterBlock (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const int numChannels = juce::jmin (2, buffer.getNumChannels());
 
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto channelBlock = block.getSingleChannelBlock ((size_t) ch);
-            filters[(size_t) ch].process (juce::dsp::ProcessContextReplacing<double> (channelBlock));
-        }
-    }
+    if (isFirstOrder (type))
+        filterChannels<1> (buffer, numChannels);
+    else
+        filterChannels<2> (buffer, numChannels);
+}
 
+void DualBiquadFilter::endBlock() noexcept
+{
     // New coefficients apply from the next block. Once everything has settled, recomputing would
     // give the same coefficients again, so it is skipped.
     if (needsUpdate())
         updateCoefficients();
+}
+
+void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    buffer.setNotClear();
+
+    if (beginBlock (buffer))
+        filterBlock (buffer);
+
+    endBlock();
+}
+
+bool DualBiquadFilter::filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept
+{
+    return ! isFirstOrder (type) && buffer.getNumChannels() >= 2
+           && ! biquad::passesUnchanged<2> (coefficients[0].getRawCoefficients(), state[0])
+           && ! biquad::passesUnchanged<2> (coefficients[1].getRawCoefficients(), state[1]);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/BiquadSection.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -71,14 +73,28 @@ public:
     // the current effective values and the offsets 0, all without a glide.
     void resetSmoothing();
 
-    // Recomputes both sections' coefficients from the current effective values. Owners that write
-    // modulation targets directly call it afterwards.
+    // Takes the current effective values as the sections' settings; their coefficients follow
+    // before the next block is filtered. Owners that write modulation targets directly call it
+    // afterwards.
     void updateCoefficients() noexcept;
 
     // Advances every glide by one block step, filters channel 0 by section 0 and channel 1 by
     // section 1 unless bypassed (further channels pass unchanged), and recomputes the coefficients
     // for the next block while anything glides.
     void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    // first.process (buffer) followed by second.process (buffer), with both filters' sections
+    // running in one pass; then visitSample (i) for every sample index i in order, each sample
+    // having passed both filters (when both run in one pass, right as it leaves them, so that
+    // work on the filtered samples overlaps the filters).
+    template <typename Visit>
+    static void processInSeries (DualBiquadFilter& first, DualBiquadFilter& second, juce::AudioBuffer<double>& buffer,
+                                 Visit&& visitSample) noexcept;
+
+    static void processInSeries (DualBiquadFilter& first, DualBiquadFilter& second, juce::AudioBuffer<double>& buffer) noexcept
+    {
+        processInSeries (first, second, buffer, [] (int) {});
+    }
 
     // Targets written by the setters (frequency0 ... gain1).
     std::array<juce::SmoothedValue<float>, numSettings> baseValues;
@@ -93,6 +109,13 @@ private:
     float settledValue (int index) const noexcept;
     float maximumFrequency() const noexcept { return (float) (0.476 * spec.sampleRate); }
     void assignCoefficients (int channel, float f, float qValue, float g) noexcept;
+    void assignChangedCoefficients() noexcept;
+    bool beginBlock (const juce::AudioBuffer<double>& buffer) noexcept;
+    void filterBlock (juce::AudioBuffer<double>& buffer) noexcept;
+    void endBlock() noexcept;
+    bool filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept;
+    template <int order>
+    void filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept;
 
     bool bypassed = false;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
@@ -100,5 +123,63 @@ private:
     std::array<float, 2> q { { 0.707f, 0.707f } };
     std::array<float, 2> gain { { 1.0f, 1.0f } };
     int type;
-    std::array<juce::dsp::IIR::Filter<double>, 2> filters;
+
+    // Per channel: the normalised coefficients (b0, b1, b2, a1, a2, or b0, b1, a1 for first-order
+    // types) and the transposed direct form II state of its section.
+    std::array<juce::dsp::IIR::Coefficients<double>, 2> coefficients;
+    std::array<std::array<double, 2>, 2> state {};
+
+    // The frequency, Q and gain each channel's coefficients were computed from. Settings are often
+    // given again unchanged (several setters in a row, or every block), and the coefficients are a
+    // function of these alone, so they are computed only once per block and only for new values.
+    std::array<std::array<float, 3>, 2> assignedSettings;
+    bool coefficientsPending = false;
 };
+
+template <typename Visit>
+void DualBiquadFilter::processInSeries (DualBiquadFilter& first, DualBiquadFilter& second, juce::AudioBuffer<double>& buffer,
+                                        Visit&& visitSample) noexcept
+{
+    buffer.setNotClear();
+    const bool runFirst = first.beginBlock (buffer);
+    const bool runSecond = second.beginBlock (buffer);
+    const int n = buffer.getNumSamples();
+
+    if (runFirst && runSecond && first.filtersBothChannelsInOnePass (buffer) && second.filtersBothChannelsInOnePass (buffer))
+    {
+        // Each sample passes the first filter's section and then the second's, as two passes would
+        // take it; the four recursions overlap in one loop instead of running one after the other.
+        biquad::Section<2> firstLeft (first.coefficients[0].getRawCoefficients(), first.state[0]);
+        biquad::Section<2> firstRight (first.coefficients[1].getRawCoefficients(), first.state[1]);
+        biquad::Section<2> secondLeft (second.coefficients[0].getRawCoefficients(), second.state[0]);
+        biquad::Section<2> secondRight (second.coefficients[1].getRawCoefficients(), second.state[1]);
+        auto* x0 = buffer.getWritePointer (0);
+        auto* x1 = buffer.getWritePointer (1);
+
+        for (int i = 0; i < n; ++i)
+        {
+            x0[i] = secondLeft.process (firstLeft.process (x0[i]));
+            x1[i] = secondRight.process (firstRight.process (x1[i]));
+            visitSample (i);
+        }
+
+        firstLeft.store (first.state[0]);
+        firstRight.store (first.state[1]);
+        secondLeft.store (second.state[0]);
+        secondRight.store (second.state[1]);
+    }
+    else
+    {
+        if (runFirst)
+            first.filterBlock (buffer);
+
+        if (runSecond)
+            second.filterBlock (buffer);
+
+        for (int i = 0; i < n; ++i)
+            visitSample (i);
+    }
+
+    first.endBlock();
+    second.endBlock();
+}

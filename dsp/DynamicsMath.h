@@ -23,6 +23,14 @@ inline double timeCoefficient (double expFactor, double timeMs) noexcept
     return timeMs >= 0.001 ? std::exp (expFactor / timeMs) : 0.0;
 }
 
+// 20 log10 (x) in dB, at least -100 dB (and -100 dB for x <= 0), as one natural logarithm: it
+// costs half of log10 and differs from it only in the last bits.
+inline double levelDb (double x) noexcept
+{
+    constexpr double dbPerNeper = 20.0 / 2.302585092994045684;
+    return x > 0.0 ? std::max (-100.0, dbPerNeper * std::log (x)) : -100.0;
+}
+
 // A requested sample rate, or the current one when the requested rate cannot divide anything.
 inline double usableSampleRate (double requested, double current) noexcept
 {

@@ -1,5 +1,17 @@
 #include "dsp/DynamicsUnit.h"
 
+#include <cmath>
+
+namespace
+{
+constexpr double floorDb = -100.0;
+
+// Keeps the quiet level clear of the knee's start by more than the single-precision rounding of a
+// level over the threshold, so a level below it can never reach the knee.
+constexpr double kneeMarginDb = 1.0e-3;
+constexpr double largestKneeStartDb = 1000.0;
+} // namespace
+
 DynamicsUnit::DynamicsUnit() noexcept
 {
     update();
@@ -19,12 +31,21 @@ void DynamicsUnit::update() noexcept
     detector.releaseMs = releaseMs;
     detector.attackCoef = dynamics::timeCoefficient (detector.expFactor, attackMs);
     detector.releaseCoef = dynamics::timeCoefficient (detector.expFactor, releaseMs);
+
+    const auto kneeStartDb = thresholdDb - kneeDb / 2.0 - kneeMarginDb;
+    quietLevel = kneeStartDb > floorDb && kneeStartDb < largestKneeStartDb ? std::pow (10.0, kneeStartDb / 20.0) : 0.0;
+    quietSquaredLevel = quietLevel * quietLevel * (1.0 - 1.0e-6);
 }
 
-double DynamicsUnit::computeGain (double sideChain) noexcept
+double DynamicsUnit::gainOfLevel (double level) noexcept
 {
-    const auto levelDb = juce::Decibels::gainToDecibels (detector.process (sideChain));
-    const auto overDb = (float) (levelDb - thresholdDb);
+    if (level < quietLevel)
+    {
+        lastGainDb = 0.0f;
+        return 1.0;
+    }
+
+    const auto overDb = (float) (dynamics::levelDb (level) - thresholdDb);
     const auto halfKnee = (float) (kneeDb / 2.0);
     const auto slope = (float) (1.0 / ratio - 1.0);
 

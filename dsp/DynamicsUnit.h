@@ -14,12 +14,25 @@ public:
     // Prepares the detector at the ProcessSpec's rate, gives it the times and clears its state.
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
-    // Copies the times into the detector and recomputes its coefficients with its expFactor.
+    // Copies the times into the detector, recomputes its coefficients with its expFactor and finds
+    // the level below which the gain is 0 dB.
     void update() noexcept;
 
     // Advances the detector by the side-chain sample and returns the linear gain (0 at -100 dB or
     // less); the gain in dB is kept in lastGainDb.
-    double computeGain (double sideChain) noexcept;
+    double computeGain (double sideChain) noexcept
+    {
+        const auto followed = detector.follow (sideChain);
+
+        // Clearly quiet squared levels need not even their square root.
+        if (followed < (detector.mode == EnvelopeDetector::rmsMode ? quietSquaredLevel : quietLevel))
+        {
+            lastGainDb = 0.0f;
+            return 1.0;
+        }
+
+        return gainOfLevel (detector.levelOf (followed));
+    }
 
     double processSample (double sideChain, double input) noexcept;
 
@@ -31,4 +44,12 @@ public:
     double attackMs = 1.0;
     double releaseMs = 100.0;
     double kneeDb = 0.0;  // width of the knee, centred on the threshold
+
+private:
+    double gainOfLevel (double level) noexcept;
+
+    // Detector levels below this lie under the knee, where the gain law gives exactly 0 dB, so
+    // computeGain needs no decibel conversion for them (0 when the floor itself lies in the knee).
+    double quietLevel = 0.0;
+    double quietSquaredLevel = 0.0;  // below the square of quietLevel by far more than rounding
 };

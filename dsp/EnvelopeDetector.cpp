@@ -13,11 +13,3 @@ void EnvelopeDetector::updateCoefficients() noexcept
     attackCoef = dynamics::timeCoefficient (expFactor, attackMs);
     releaseCoef = dynamics::timeCoefficient (expFactor, releaseMs);
 }
-
-double EnvelopeDetector::process (double x) noexcept
-{
-    const auto squared = mode == rmsMode;
-    const auto next = dynamics::followLevel (envelope, dynamics::followerLevel<float> (x, squared), attackCoef, releaseCoef);
-    envelope = (float) next;
-    return squared ? std::sqrt (next) : next;
-}

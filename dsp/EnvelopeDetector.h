@@ -4,6 +4,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
+
 // One-channel attack/release level follower, peak or RMS. The coefficient of a time t in ms is
 // exp (expFactor / t) with expFactor = -2 pi timeScale / sampleRate, so with the default time
 // scale of 1000 a time t gives a time constant of t / (2 pi) ms.
@@ -22,7 +24,19 @@ public:
     void updateCoefficients() noexcept;
 
     // One follower step on x; returns the level (the square root of the squared level in RMS mode).
-    double process (double x) noexcept;
+    double process (double x) noexcept { return levelOf (follow (x)); }
+
+    // The follower step alone: the new state before narrowing, a squared level in RMS mode.
+    double follow (double x) noexcept
+    {
+        const auto next = dynamics::followLevel (envelope, dynamics::followerLevel<float> (x, mode == rmsMode),
+                                                 attackCoef, releaseCoef);
+        envelope = (float) next;
+        return next;
+    }
+
+    // The level of a followed state.
+    double levelOf (double followed) const noexcept { return mode == rmsMode ? std::sqrt (followed) : followed; }
 
     int mode = rmsMode;  // any other value detects peaks
     float timeScale = 1000.0f;

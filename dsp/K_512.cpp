@@ -174,12 +174,7 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
     highPass.process (context);
 
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* samples = wet.getWritePointer (ch);
-
-        for (int i = 0; i < numSamples; ++i)
-            saturator->processSample (samples[i], ch);
-    }
+        saturator->processBlock (wet.getWritePointer (ch), numSamples, ch);
 
     outputGain->process (wet);
     clipper->process (wet);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 // The sine fold's raw output at an input of 0. Followers starting here make silence give exactly 0.
@@ -10,6 +14,58 @@ constexpr float sineFoldRestValue = -0.2590427f;
 
 constexpr float switchOffAmount = 1.0e-4f;
 constexpr double glideSeconds = 0.6;
+
+// The cubic curve's three passes, each mapping -1 ... 1 onto itself with slope 1.5 at 0 and 0 at
+// the ends, on a sample limited to -1 ... 1.
+float tripleCubic (float b) noexcept
+{
+    for (int pass = 0; pass < 3; ++pass)
+        b = static_cast<float> ((1.0 - static_cast<double> (b * b) / 3.0) * (1.5 * b));
+
+    return b;
+}
+
+// A settled cubic saturator on a run of samples: x becomes curve (a x) gain + (1 - a) x. Where SSE2
+// is available two samples go through each step together, by exactly the scalar operations (the
+// compiler does not vectorise the mixed single and double precision steps itself).
+void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
+{
+    const auto dryShare = static_cast<double> (1.0f - a);
+    int i = 0;
+
+   #if defined (__SSE2__)
+    const auto amount = _mm_set1_pd ((double) a);
+    const auto dry = _mm_set1_pd (dryShare);
+    const auto one = _mm_set1_pd (1.0);
+    const auto three = _mm_set1_pd (3.0);
+    const auto oneAndHalf = _mm_set1_pd (1.5);
+    const auto upper = _mm_set1_ps (1.0f);
+    const auto lower = _mm_set1_ps (-1.0f);
+    const auto curveGain = _mm_set1_ps (gain);
+
+    auto pass = [&] (__m128 b)
+    {
+        const auto squared = _mm_cvtps_pd (_mm_mul_ps (b, b));
+        return _mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (one, _mm_div_pd (squared, three)), _mm_mul_pd (oneAndHalf, _mm_cvtps_pd (b))));
+    };
+
+    for (; i + 2 <= numSamples; i += 2)
+    {
+        const auto x = _mm_loadu_pd (samples + i);
+
+        // jlimit (-1, 1, v) as (1 < v ? 1 : v), then (-1 > v ? -1 : v): a NaN passes through.
+        const auto v = _mm_max_ps (lower, _mm_min_ps (upper, _mm_cvtpd_ps (_mm_mul_pd (amount, x))));
+        const auto y = _mm_cvtps_pd (_mm_mul_ps (pass (pass (pass (v))), curveGain));
+        _mm_storeu_pd (samples + i, _mm_add_pd (y, _mm_mul_pd (dry, x)));
+    }
+   #endif
+
+    for (; i < numSamples; ++i)
+    {
+        const auto v = juce::jlimit (-1.0f, 1.0f, static_cast<float> (a * samples[i]));
+        samples[i] = static_cast<double> (tripleCubic (v) * gain) + dryShare * samples[i];
+    }
+}
 } // namespace
 
 std::atomic<float> K_518::lowCutFrequency { 3.0f };
@@ -86,15 +142,37 @@ void K_518::activeRoutine (double& x, int channel)
     x = y + static_cast<double> (1.0f - a) * x;
 }
 
+void K_518::processBlock (double* samples, int numSamples, int channel)
+{
+    if (processRoutine == &K_518::bypassRoutine)
+        return;
+
+    if (isGliding())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            activeRoutine (samples[i], channel);
+
+        return;
+    }
+
+    // A settled glide answers its target at every step.
+    const auto a = static_cast<float> (amountGlide.getTargetValue());
+
+    if (curveFunction != &K_518::sineFoldCurve)
+    {
+        cubicRun (samples, numSamples, a, cubicCurveGain);
+        return;
+    }
+
+    const auto dryShare = static_cast<double> (1.0f - a);
+
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = sineFoldCurve (static_cast<float> (a * samples[i]), channel) + dryShare * samples[i];
+}
+
 double K_518::cubicCurve (double x, int)
 {
-    auto b = juce::jlimit (-1.0f, 1.0f, static_cast<float> (x));
-
-    // Each pass maps -1 ... 1 onto itself, with slope 1.5 at 0 and 0 at the ends.
-    for (int pass = 0; pass < 3; ++pass)
-        b = static_cast<float> ((1.0 - static_cast<double> (b * b) / 3.0) * (1.5 * b));
-
-    return b * cubicCurveGain;
+    return tripleCubic (juce::jlimit (-1.0f, 1.0f, static_cast<float> (x))) * cubicCurveGain;
 }
 
 double K_518::sineFoldCurve (double x, int channel)
@@ -151,12 +229,10 @@ void SaturatorPair::process (juce::AudioBuffer<double>& buffer)
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
+        // Each saturator's glide and followers see the channel's samples in the same order either
+        // way, so the second may follow the first run by run.
         auto* samples = buffer.getWritePointer (c);
-
-        for (int i = 0; i < n; ++i)
-        {
-            first->processSample (samples[i], c);
-            second->processSample (samples[i], c);
-        }
+        first->processBlock (samples, n, c);
+        second->processBlock (samples, n, c);
     }
 }

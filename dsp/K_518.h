@@ -38,6 +38,10 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     void processSample (double& x, int channel) { (this->*processRoutine) (x, channel); }
+    // The same as processSample on each of the channel's samples in turn, with the curve chosen
+    // once for the run while the amount holds still.
+    void processBlock (double* samples, int numSamples, int channel);
+    bool isGliding() const noexcept { return amountGlide.isSmoothing(); }
 
     // The low-cut corner shared by every saturator in the program (3 Hz at start-up).
     static std::atomic<float> lowCutFrequency;

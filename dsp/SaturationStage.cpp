@@ -73,12 +73,7 @@ void SaturationStage::applyChannelByChannel (juce::dsp::AudioBlock<double> block
 
     if (auto* saturator = saturatorFor (mode))
         for (size_t c = 0; c < block.getNumChannels(); ++c)
-        {
-            auto* samples = block.getChannelPointer (c);
-
-            for (size_t i = 0; i < block.getNumSamples(); ++i)
-                saturator->processSample (samples[i], (int) c);
-        }
+            saturator->processBlock (block.getChannelPointer (c), (int) block.getNumSamples(), (int) c);
 }
 
 void SaturationStage::applySampleBySample (juce::dsp::AudioBlock<double> block, int mode) noexcept

@@ -155,9 +155,11 @@ double SoftKneeCompressor::processSample (int channel, double sideChain, double 
         return input;
 
     const auto level = followChannel (channel, sideChain);
-    const auto levelDb = juce::Decibels::gainToDecibels (level);
+    const auto levelDb = dynamics::levelDb (level);
     auto gain = (float) staticGain (level, levelDb);
-    const auto gainDb = juce::Decibels::gainToDecibels (gain);
+
+    // No reduction, the common case, is 0 dB without a logarithm.
+    const auto gainDb = gain == 1.0f ? 0.0f : juce::Decibels::gainToDecibels (gain);
 
     shortenTimesOnLevelSteps (levelDb, gainDb);
 
@@ -175,30 +177,62 @@ double SoftKneeCompressor::processSample (int channel, double sideChain, double 
     return gain * input;
 }
 
+double SoftKneeCompressor::applyGainLaw (size_t channel, double x) noexcept
+{
+    const auto level = followChannel ((int) channel, x);
+
+    // A level of 0 also stays at unity under a threshold of 0.
+    const auto gain = level <= 0.0 || level < thresholdLinear ? 1.0 : std::pow (level * thresholdInverse, ratioInverse - 1.0);
+    lastGain = (float) gain;
+    return gain * x;
+}
+
 void SoftKneeCompressor::process (const juce::dsp::ProcessContextReplacing<double>& context) noexcept
 {
     // A replacing context's input is its output, so a bypassed block is already the copy.
-    if (context.isBypassed)
-        return;
+    if (! context.isBypassed)
+        processInSeries (*this, nullptr, context.getOutputBlock());
+}
 
-    const auto& input = context.getInputBlock();
-    auto& output = context.getOutputBlock();
-    const auto numChannels = std::min (output.getNumChannels(), envelopes.size());
-    const auto exponent = ratioInverse - 1.0;
+void SoftKneeCompressor::processInSeries (SoftKneeCompressor& first, SoftKneeCompressor* second,
+                                          const juce::dsp::AudioBlock<double>& block) noexcept
+{
+    auto channelsOf = [&block] (const SoftKneeCompressor& stage) { return std::min (block.getNumChannels(), stage.envelopes.size()); };
+    const auto n = block.getNumSamples();
 
-    for (size_t ch = 0; ch < numChannels; ++ch)
+    // The channels' followers are independent, so they advance side by side, and the last sample
+    // of the last channel still sets lastGain.
+    if (channelsOf (first) == 2 && (second == nullptr || channelsOf (*second) == 2))
     {
-        const auto* in = input.getChannelPointer (ch);
-        auto* out = output.getChannelPointer (ch);
+        auto* left = block.getChannelPointer (0);
+        auto* right = block.getChannelPointer (1);
 
-        for (size_t i = 0; i < output.getNumSamples(); ++i)
+        for (size_t i = 0; i < n; ++i)
         {
-            const auto level = followChannel ((int) ch, in[i]);
+            left[i] = first.applyGainLaw (0, left[i]);
+            right[i] = first.applyGainLaw (1, right[i]);
 
-            // A level of 0 also stays at unity under a threshold of 0.
-            const auto gain = level <= 0.0 || level < thresholdLinear ? 1.0 : std::pow (level * thresholdInverse, exponent);
-            lastGain = (float) gain;
-            out[i] = gain * in[i];
+            if (second != nullptr)
+            {
+                left[i] = second->applyGainLaw (0, left[i]);
+                right[i] = second->applyGainLaw (1, right[i]);
+            }
+        }
+
+        return;
+    }
+
+    for (auto* stage : { &first, second })
+    {
+        if (stage == nullptr)
+            continue;
+
+        for (size_t ch = 0; ch < channelsOf (*stage); ++ch)
+        {
+            auto* samples = block.getChannelPointer (ch);
+
+            for (size_t i = 0; i < n; ++i)
+                samples[i] = stage->applyGainLaw (ch, samples[i]);
         }
     }
 }

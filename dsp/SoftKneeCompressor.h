@@ -43,6 +43,11 @@ public:
     // unchanged.
     void process (const juce::dsp::ProcessContextReplacing<double>& context) noexcept;
 
+    // first's process on the block, then second's (when given), with both stages and both
+    // channels advancing in one pass.
+    static void processInSeries (SoftKneeCompressor& first, SoftKneeCompressor* second,
+                                 const juce::dsp::AudioBlock<double>& block) noexcept;
+
     // Once per block: the automatic times from the crest factor of the samples (the owner passes
     // its side chain). Does nothing unless autoAttack or autoRelease is set.
     void updateAutoTimes (const double* samples, int count) noexcept;
@@ -81,6 +86,7 @@ public:
 
 private:
     double followChannel (int channel, double sideChain) noexcept;
+    double applyGainLaw (size_t channel, double x) noexcept;
     double staticGain (double level, double levelDb) const noexcept;
     float kneeExponent (float slope) const noexcept;
     void shortenTimesOnLevelSteps (double levelDb, float gainDb) noexcept;

@@ -67,8 +67,7 @@ void SteppedPeakGroup::update (float a, float b)
 
 void SteppedPeakGroup::process (juce::AudioBuffer<double>& buffer) noexcept
 {
-    filterC.process (buffer);
-    filterA.process (buffer);
+    DualBiquadFilter::processInSeries (filterC, filterA, buffer);
 
     if (step < 0.0f)
         filterB.process (buffer);

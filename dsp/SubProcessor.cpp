@@ -13,9 +13,10 @@ constexpr double floorDb = -100.0;
 // ratio below 1 meets an enormous side-chain level.
 constexpr double ceilingDb = 100.0;
 
+// The detectors' most common answer, 0 dB below the knee, needs no logarithm.
 double measuredGainDb (double linear) noexcept
 {
-    return linear > 0.0 ? juce::jlimit (floorDb, ceilingDb, 20.0 * std::log10 (linear)) : floorDb;
+    return linear == 1.0 ? 0.0 : std::min (ceilingDb, dynamics::levelDb (linear));
 }
 
 float displayDb (float linear) noexcept
@@ -98,25 +99,25 @@ void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 }
 
 //==================================================================================================
-void SubProcessor::measureSideChain (const juce::AudioBuffer<double>& sideChain) noexcept
+void SubProcessor::filterAndMeasureSideChain (juce::AudioBuffer<double>& sideChain) noexcept
 {
     const auto n = sideChain.getNumSamples();
+    const auto channels = sideChain.getNumChannels();
+    const auto* left = channels > 0 ? sideChain.getReadPointer (0) : nullptr;
+    const auto* right = channels == 2 ? sideChain.getReadPointer (1) : nullptr;
     double sums[2] = { 0.0, 0.0 };
 
-    if (sideChain.getNumChannels() > 0)
+    // Each side-chain sample is measured as it leaves the filters.
+    DualBiquadFilter::processInSeries (sidechainLowPass, sidechainHighPass, sideChain, [&] (int i)
     {
-        const bool stereo = sideChain.getNumChannels() == 2;
-        const auto* left = sideChain.getReadPointer (0);
-        const auto* right = stereo ? sideChain.getReadPointer (1) : nullptr;
+        if (left == nullptr)
+            return;
 
-        for (int i = 0; i < n; ++i)
-        {
-            sums[0] += measuredGainDb (detectors[0].computeGain (left[i]));
+        sums[0] += measuredGainDb (detectors[0].computeGain (left[i]));
 
-            if (stereo)
-                sums[1] += measuredGainDb (detectors[1].computeGain (right[i]));
-        }
-    }
+        if (right != nullptr)
+            sums[1] += measuredGainDb (detectors[1].computeGain (right[i]));
+    });
 
     // The previous average weighs as one more sample, so a channel that is not measured decays to 0.
     for (size_t ch = 0; ch < 2; ++ch)
@@ -152,10 +153,7 @@ void SubProcessor::setDynamicGains() noexcept
 
 void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain) noexcept
 {
-    sidechainLowPass.process (sideChain);
-    sidechainHighPass.process (sideChain);
-
-    measureSideChain (sideChain);
+    filterAndMeasureSideChain (sideChain);
     pushBandGain (main);
     setDynamicGains();
 

@@ -57,7 +57,7 @@ public:
 
 private:
     float value (Slot slot) const noexcept { return parameterValues[(size_t) slot].load (std::memory_order_relaxed); }
-    void measureSideChain (const juce::AudioBuffer<double>& sideChain) noexcept;
+    void filterAndMeasureSideChain (juce::AudioBuffer<double>& sideChain) noexcept;
     void pushBandGain (const juce::AudioBuffer<double>& main) noexcept;
     void setDynamicGains() noexcept;
 

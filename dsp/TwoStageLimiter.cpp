@@ -34,10 +34,7 @@ void TwoStageLimiter::update() noexcept
 
 void TwoStageLimiter::process (juce::AudioBuffer<double>& buffer) noexcept
 {
-    juce::dsp::AudioBlock<double> block (buffer);
-    const juce::dsp::ProcessContextReplacing<double> context (block);
-    stage1.process (context);
-    stage2.process (context);
+    SoftKneeCompressor::processInSeries (stage1, &stage2, juce::dsp::AudioBlock<double> (buffer));
 }
 
 std::unique_ptr<TwoStageLimiter> makeTwoStageLimiter()

@@ -93,14 +93,6 @@ void DelayL::prepare (const juce::dsp::ProcessSpec& newSpec)
     smoother.setRate ((double) 0.001f);
 }
 
-double DelayL::processSample (double x) noexcept
-{
-    if (gliding)
-        setDelay (smoother.getNextValue (delayTarget));
-
-    return writeAndRead (x);
-}
-
 FrameBuffer& DelayL::processFrames (FrameBuffer& frames, unsigned int channel)
 {
     if (channel >= frames.channels())
@@ -113,25 +105,6 @@ FrameBuffer& DelayL::processFrames (FrameBuffer& frames, unsigned int channel)
         frames[i] = writeAndRead (frames[i]);
 
     return frames;
-}
-
-double DelayL::writeAndRead (double x) noexcept
-{
-    const auto ringSize = (std::uint32_t) inputs.size();
-
-    inputs[inPoint] = x * gain;
-
-    if (++inPoint == ringSize)
-        inPoint = 0;
-
-    const auto next = outPoint + 1 < ringSize ? outPoint + 1 : 0;
-    const auto out = inputs[outPoint] * omAlpha + inputs[next] * alpha;
-    lastOutput[0] = out;
-
-    if (++outPoint == ringSize)
-        outPoint = 0;
-
-    return out;
 }
 
 } // namespace stk

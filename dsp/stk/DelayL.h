@@ -34,7 +34,13 @@ public:
 
     void setSnapScale (double scale) noexcept { smoother.setSnapScale (scale); }
 
-    double processSample (double x) noexcept;
+    double processSample (double x) noexcept
+    {
+        if (gliding)
+            setDelay (smoother.getNextValue (delayTarget));
+
+        return writeAndRead (x);
+    }
 
     // One glide step for the whole run, then every frame of the channel in place.
     FrameBuffer& processFrames (FrameBuffer& frames, unsigned int channel = 0) override;
@@ -42,7 +48,25 @@ public:
     double getDelay() const noexcept { return delay; }
 
 private:
-    double writeAndRead (double x) noexcept;
+    // Inline with processSample: delay lines run once per sample in several voices.
+    double writeAndRead (double x) noexcept
+    {
+        const auto ringSize = (std::uint32_t) inputs.size();
+
+        inputs[inPoint] = x * gain;
+
+        if (++inPoint == ringSize)
+            inPoint = 0;
+
+        const auto next = outPoint + 1 < ringSize ? outPoint + 1 : 0;
+        const auto out = inputs[outPoint] * omAlpha + inputs[next] * alpha;
+        lastOutput[0] = out;
+
+        if (++outPoint == ringSize)
+            outPoint = 0;
+
+        return out;
+    }
 
     juce::dsp::ProcessSpec spec { 44100.0, 256, 1 };
     std::uint32_t inPoint = 0;

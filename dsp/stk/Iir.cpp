@@ -4,6 +4,7 @@
 #include "dsp/stk/StkError.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace stk
 {
@@ -68,27 +69,71 @@ void Iir::setCoefficients (const std::vector<double>& b, const std::vector<doubl
     setDenominator (a);
 }
 
+namespace
+{
+// One step of the direct form on raw pointers with nb numerator and na denominator coefficients:
+// the sum builds in a local, the histories move one place back, and the newest output takes
+// place 1 once complete. The order of the operations is the definition's, whatever the sizes;
+// sizes known at compile time let the compiler unroll the loops.
+template <typename Size>
+double directFormStep (double input, const double* b, const double* a, double* in, double* out, Size nb, Size na) noexcept
+{
+    in[0] = input;
+    auto y = 0.0;
+
+    for (auto i = nb - 1; i > 0; --i)
+    {
+        y += b[i] * in[i];
+        in[i] = in[i - 1];
+    }
+
+    y += b[0] * in[0];
+
+    for (auto i = na - 1; i > 1; --i)
+    {
+        y -= a[i] * out[i];
+        out[i] = out[i - 1];
+    }
+
+    if (na > 1)
+    {
+        y -= a[1] * out[1];
+        out[1] = y;
+    }
+
+    out[0] = y;
+    return y;
+}
+
+template <std::size_t n>
+using Order = std::integral_constant<std::size_t, n>;
+} // namespace
+
 double Iir::processSample (double x) noexcept
 {
-    outputs[0] = 0.0;
-    inputs[0] = gain * x;
+    const auto nb = numerator.size();
+    const auto na = denominator.size();
+    const auto input = gain * x;
+    const auto* b = numerator.data();
+    const auto* a = denominator.data();
+    auto* in = inputs.getData();
+    auto* out = outputs.getData();
+    double y;
 
-    for (std::size_t i = numerator.size() - 1; i > 0; --i)
-    {
-        outputs[0] += numerator[i] * inputs[i];
-        inputs[i] = inputs[i - 1];
-    }
+    // The orders the tape delay's voices use, unrolled; any other takes the general loop.
+    if (nb == 8 && na == 8)
+        y = directFormStep (input, b, a, in, out, Order<8>(), Order<8>());
+    else if (nb == 6 && na == 6)
+        y = directFormStep (input, b, a, in, out, Order<6>(), Order<6>());
+    else if (nb == 3 && na == 3)
+        y = directFormStep (input, b, a, in, out, Order<3>(), Order<3>());
+    else if (nb == 2 && na == 2)
+        y = directFormStep (input, b, a, in, out, Order<2>(), Order<2>());
+    else
+        y = directFormStep (input, b, a, in, out, nb, na);
 
-    outputs[0] += numerator[0] * inputs[0];
-
-    for (std::size_t i = denominator.size() - 1; i > 0; --i)
-    {
-        outputs[0] -= denominator[i] * outputs[i];
-        outputs[i] = outputs[i - 1];
-    }
-
-    lastOutput[0] = outputs[0];
-    return outputs[0];
+    lastOutput[0] = y;
+    return y;
 }
 
 FrameBuffer& Iir::processFrames (FrameBuffer& frames, unsigned int channel)

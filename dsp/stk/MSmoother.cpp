@@ -7,20 +7,6 @@ MSmoother::MSmoother()
     updateCoefficient();
 }
 
-double MSmoother::getNextValue (double newTarget) noexcept
-{
-    if (! std::isfinite (newTarget))
-        return current;
-
-    target = newTarget;
-    current += (target - current) * coefficient;
-
-    if (snapScale * minimum > std::abs (target - current))
-        current = target;
-
-    return current;
-}
-
 void MSmoother::setRate (double s) noexcept
 {
     if (s > 0.0)

@@ -3,6 +3,8 @@
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
+
 // One-pole value smoother: each call closes `coefficient` of the distance to the target and lands
 // exactly on it once closer than snapScale x minimum. The rate is given per sample at 44.1 kHz and
 // scaled to the running rate, so a glide takes the same time at every rate.
@@ -14,8 +16,21 @@ public:
     MSmoother();
 
     // Moves one step toward `newTarget` and returns the smoothed value. A target that is not a
-    // finite number is ignored, so it cannot poison the smoothed value.
-    double getNextValue (double newTarget) noexcept;
+    // finite number is ignored, so it cannot poison the smoothed value. Inline: voices take
+    // several steps per sample.
+    double getNextValue (double newTarget) noexcept
+    {
+        if (! std::isfinite (newTarget))
+            return current;
+
+        target = newTarget;
+        current += (target - current) * coefficient;
+
+        if (snapScale * minimum > std::abs (target - current))
+            current = target;
+
+        return current;
+    }
 
     // s > 0 replaces the rate; otherwise the stored one is used. The rate is clamped to
     // [minimum, maximum] and taken in single precision.

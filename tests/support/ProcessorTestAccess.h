@@ -25,6 +25,9 @@ public:
     double preTrimTarget() const { return p.preTrimStage->target.load(); }
     double postTrimTarget() const { return p.postTrimStage->target.load(); }
     bool hissExtraShelf() const { return p.hiss.extraShelf; }
+    K_512& delayUnit() { return *p.delayUnit; }
+    K_512& colourDelayUnit() { return *p.colourDelayUnit; }
+    SteppedPeakGroup& stepGroupA() { return *p.stepGroupA; }
     RampedGain& sideGainStage() { return *p.sideGainStage; }
     void setLimiterReduction (double db) { p.limiterReductionRamp.setCurrentAndTargetValue (db); }
     void crossfeed (juce::AudioBuffer<double>& buffer) { p.processFilterModeStage (buffer); }

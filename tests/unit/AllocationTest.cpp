@@ -47,3 +47,32 @@ TEST (RealTime, ProcessingDoesNotAllocateAfterTheFirstBlock)
         EXPECT_EQ (allocations.count(), 0) << (doublePrecision ? "double" : "float");
     }
 }
+
+TEST (RealTime, ProcessingWithEveryStageOnDoesNotAllocate)
+{
+    SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
+
+    ProcessorHarness h;
+    h.prepare (48000.0, 512).switchWithoutFades();
+
+    for (const auto& [id, value] : std::initializer_list<std::pair<juce::String, float>> {
+             { ids::delayOn, 1.0f }, { ids::delayFeedback, 70.0f }, { ids::loFiOn, 1.0f }, { ids::hissDim, 0.0f },
+             { ids::hiss, 60.0f }, { ids::modulationMode, 0.0f }, { ids::flange, 1.0f }, { ids::polarity, 1.0f },
+             { ids::lowShelfGain, 5.0f }, { ids::highShelfGain, -5.0f }, { ids::lowBias, 6.0f }, { ids::highBias, -6.0f },
+             { ids::inputGain, 12.0f } })
+        h.set (id, value);
+
+    h.processor->parameterChanged (ids::mix, 60.0f);
+    auto block = makeNoise (2, 512);
+    h.process (block);
+
+    ScopedAllocationCounter allocations;
+
+    for (const int length : { 512, 1, 37, 512 })
+    {
+        juce::AudioBuffer<float> chunk (block.getArrayOfWritePointers(), 2, 0, length);
+        h.process (chunk);
+    }
+
+    EXPECT_EQ (allocations.count(), 0);
+}

@@ -637,3 +637,50 @@ TEST (DualBiquadFilter, SettersAndProcessDoNotAllocate)
         EXPECT_EQ (counter.count(), 0);
     }
 }
+
+TEST (DualBiquadFilter, FiltersInSeriesGiveExactlyWhatTwoPassesGive)
+{
+    struct Case { const char* name; int first, second, channels; float firstGain; };
+    const Case cases[] = {
+        { "low-pass into high-pass", 1, 3, 2, 1.0f },
+        { "shelf into shelf", 7, 8, 2, 2.0f },
+        { "a first-order filter into a peak", 0, 4, 2, 1.0f },
+        { "a 0 dB peak that passes unchanged into a shelf", 4, 7, 2, 1.0f },
+        { "mono", 1, 3, 1, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        DualBiquadFilter fusedFirst (c.first), fusedSecond (c.second), first (c.first), second (c.second);
+
+        for (auto* f : { &fusedFirst, &fusedSecond, &first, &second })
+        {
+            f->prepare ({ 48000.0, 512, (juce::uint32) c.channels });
+            f->setFrequency (900.0f, 1400.0f);
+            f->setQ (0.8f, 1.3f);
+        }
+
+        for (auto* f : { &fusedFirst, &first })
+            f->setGain (c.firstGain, c.firstGain);
+
+        for (auto* f : { &fusedSecond, &second })
+            f->setGain (1.5f, 0.6f);
+
+        for (int block = 0; block < 6; ++block)
+        {
+            // A glide in the middle of the run.
+            if (block == 3)
+                for (auto* f : { &fusedSecond, &second })
+                    f->setFrequency (3000.0f, 250.0f);
+
+            auto fused = sineBlock (c.channels, 512, 300.0 + 700.0 * block);
+            auto twoPasses = fused;
+            DualBiquadFilter::processInSeries (fusedFirst, fusedSecond, fused);
+            first.process (twoPasses);
+            second.process (twoPasses);
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                EXPECT_TRUE (sameSamples (fused, ch, twoPasses, ch)) << c.name << ", block " << block << ", channel " << ch;
+        }
+    }
+}

@@ -412,3 +412,50 @@ TEST_F (SaturatorTest, PairProcessDoesNotAllocate)
     pair.process (buffer);
     EXPECT_EQ (counter.count(), 0);
 }
+
+TEST_F (SaturatorTest, ARunGivesExactlyWhatSampleBySampleProcessingGives)
+{
+    struct Case { const char* name; int curve; bool settled; };
+    const Case cases[] = { { "cubic, settled", 0, true }, { "cubic, gliding", 0, false },
+                           { "sine fold, settled", 1, true }, { "sine fold, gliding", 1, false } };
+
+    // Values beyond the curve's limits, both zeros and a NaN, in a run of odd length.
+    std::vector<double> input { 0.3, -0.7, 2.5, -4.0, 0.0, -0.0, std::numeric_limits<double>::quiet_NaN(), 1.0, -1.0 };
+
+    for (int i = 0; i < 40; ++i)
+        input.push_back (1.6 * std::sin (0.37 * i));
+
+    for (const auto& c : cases)
+    {
+        K_518 bySample (&host), byRun (&host);
+
+        for (auto* s : { &bySample, &byRun })
+        {
+            s->prepare (specAt (48000.0));
+            s->setCurve (c.curve);
+            s->setAmount (0.8f);
+
+            if (c.settled)
+                for (int i = 0; i < 48000; ++i)
+                    processed (*s, 0.0);
+        }
+
+        ASSERT_EQ (byRun.isGliding(), ! c.settled) << c.name;
+
+        for (const int channel : { 0, 1, 2 })
+        {
+            auto run = input;
+            byRun.processBlock (run.data(), (int) run.size(), channel);
+
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                const auto expected = processed (bySample, input[i], channel);
+
+                if (std::isnan (expected))
+                    EXPECT_TRUE (std::isnan (run[i])) << c.name << ", sample " << i;
+                else
+                    EXPECT_EQ (run[i], expected) << c.name << ", channel " << channel << ", sample " << i;
+            }
+        }
+    }
+}
