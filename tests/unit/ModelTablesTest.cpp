@@ -1,6 +1,7 @@
 #include "core/LevelSnapshots.h"
 #include "core/ParameterIds.h"
 #include "core/RandomSource.h"
+#include "support/ModelValueAccess.h"
 #include "support/ProcessorHarness.h"
 #include "support/TapeMachineTestAccess.h"
 
@@ -88,21 +89,6 @@ TEST (ModelTables, EveryBandFieldReachesItsSlotOfItsBand)
 
 namespace
 {
-// The model value of `index` as the processor holds it.
-float modelValue (PluginProcessor& p, int index)
-{
-    if (index < 65)
-        return p.bandModelValues[(size_t) index].load();
-
-    const PluginProcessor::Field* const tapeFields[] = {
-        &p.modelWowDepth,    &p.modelFlutterDepth, &p.modelTapeEngineOn,   &p.modelStereoStageOn, &p.modelFilterMode,
-        &p.modelEngineDrive, &p.modelCascadeOn,    &p.modelShelfStep,      &p.modelCascadeGroupOn, &p.modelStage74On,
-        &p.modelShaperA,     &p.modelShaperB,      &p.modelSaturatorDrive, &p.modelWidthDb,       &p.modelWidthPost,
-        &p.modelWidthFollowsLevel,
-    };
-    return tapeFields[index - 65]->load();
-}
-
 struct PairThresholds
 {
     int formula, speed;

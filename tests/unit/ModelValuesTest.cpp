@@ -1,5 +1,6 @@
 #include "core/LevelSnapshots.h"
 #include "core/ParameterIds.h"
+#include "support/ModelValueAccess.h"
 #include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
 
@@ -7,21 +8,6 @@
 
 namespace
 {
-// Index of each model value's field, for comparing the live model with a snapshot.
-float modelValue (PluginProcessor& p, int index)
-{
-    if (index < 65)
-        return p.bandModelValues[(size_t) index].load();
-
-    const PluginProcessor::Field* const tapeFields[] = {
-        &p.modelWowDepth,  &p.modelFlutterDepth,   &p.modelTapeEngineOn, &p.modelStereoStageOn, &p.modelFilterMode,
-        &p.modelEngineDrive, &p.modelCascadeOn,    &p.modelShelfStep,    &p.modelCascadeGroupOn, &p.modelStage74On,
-        &p.modelShaperA,   &p.modelShaperB,        &p.modelSaturatorDrive, &p.modelWidthDb,       &p.modelWidthPost,
-        &p.modelWidthFollowsLevel,
-    };
-    return tapeFields[index - 65]->load();
-}
-
 // Feeds blocks of a constant level so that the tape path (after the "456" pre-trim of a 15 ips
 // speed) measures `levelDb`, long enough to fill the level history.
 void driveAt (ProcessorHarness& h, float levelDb, int channels = 2)
