@@ -2,8 +2,8 @@
 # Runs the tests under sanitizers, in build folders of their own; any report fails the run.
 #   scripts/sanitize.sh          unit and end-to-end tests, Debug, AddressSanitizer and
 #                                UndefinedBehaviorSanitizer (build-asan/)
-#   scripts/sanitize.sh thread   the unit tests that drive a processor from two threads,
-#                                ThreadSanitizer (build-tsan/)
+#   scripts/sanitize.sh thread   the unit tests that work on one processor or editor from two
+#                                threads, ThreadSanitizer (build-tsan/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +20,8 @@ case "${1:-address}" in
     thread)
         cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK407_SANITIZE=thread > /dev/null
         cmake --build build-tsan -j "$jobs" --target k407_unit_tests
-        TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/k407_unit_tests --gtest_filter='LatencyReport.*'
+        TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/k407_unit_tests \
+            --gtest_filter='LatencyReport.*:EngineReset.*:PeakHolder.*:RandomSource.*:AtomicRandom.*:EditorWindowTest.*:MainPanelTest.*'
         ;;
     *)
         echo "usage: scripts/sanitize.sh [address|thread]" >&2
