@@ -71,6 +71,8 @@ struct SettingsMenuFixture : EditorFixture
 TEST (SettingsMenuTest, HoldsTheItemsSubMenusAndTicksAsThingsStandWhenBuilt)
 {
     SettingsMenuFixture f;
+    ProcessorHarness second;
+    PluginEditor secondEditor (*second.processor);
     f.editor->buildSettingsMenu();
     EXPECT_EQ (describe (f.editor->getSettingsMenu()),
                juce::StringArray ({ "1 About", "0 User Guide >", "  0 Print Mode >", "    4 English", "    6 German", "    8 Japanese",
@@ -89,6 +91,10 @@ TEST (SettingsMenuTest, HoldsTheItemsSubMenusAndTicksAsThingsStandWhenBuilt)
     EXPECT_TRUE (lines.contains ("18 Audio Dimming Transition [x]"));
     EXPECT_TRUE (lines.contains ("19 Hiss Dim [x]"));
     EXPECT_EQ (f.processor.getGlobalSetting (ids::dimmingTransition, ids::extraType).toString(), "2");
+
+    // The Hiss Dim state is shared by every instance, so another open instance's menu ticks it too.
+    secondEditor.buildSettingsMenu();
+    EXPECT_TRUE (describe (secondEditor.getSettingsMenu()).contains ("19 Hiss Dim [x]"));
 }
 
 TEST (SettingsMenuTest, TheSettingsButtonRebuildsAndShowsTheMenuAndHandsOverTheEngineReset)
