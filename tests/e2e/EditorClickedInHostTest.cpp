@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <optional>
@@ -74,6 +75,33 @@ public:
         }
     }
 
+    // What the screen shows over the window's area (menus included), after the loop has run.
+    juce::Image capture()
+    {
+        runMessageLoop (300);
+        auto* display = XOpenDisplay (nullptr);
+        const auto window = (::Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        auto* shot = XGetImage (display, DefaultRootWindow (display), x, y, (unsigned int) editor->getWidth(),
+                                (unsigned int) editor->getHeight(), AllPlanes, ZPixmap);
+        juce::Image picture (juce::Image::RGB, editor->getWidth(), editor->getHeight(), false);
+
+        for (int py = 0; py < picture.getHeight(); ++py)
+            for (int px = 0; px < picture.getWidth(); ++px)
+            {
+                const auto pixel = XGetPixel (shot, px, py);
+                picture.setPixelAt (px, py, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
+                                                          (juce::uint8) (pixel & 0xff)));
+            }
+
+        XDestroyImage (shot);
+        XCloseDisplay (display);
+
+        return picture;
+    }
+
     bool isOpen() const { return editor != nullptr && editor->getPeer() != nullptr; }
     juce::Rectangle<int> bounds() const { return editor->getLocalBounds(); }
 
@@ -112,7 +140,7 @@ k407e2e::VirtualDisplay& processDisplay()
     return display;
 }
 
-class PresetBarInHostTest : public ::testing::Test
+class EditorClickedInHostTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -138,7 +166,7 @@ protected:
 };
 } // namespace
 
-TEST_F (PresetBarInHostTest, StepsLoadAndSaveThePresetsOfTheFolderThroughTheModulesEditor)
+TEST_F (EditorClickedInHostTest, StepsLoadAndSaveThePresetsOfTheFolderThroughTheModulesEditor)
 {
     writePreset ("Bright", 0.75f);
     writePreset ("Dark", 0.25f);
@@ -179,4 +207,25 @@ TEST_F (PresetBarInHostTest, StepsLoadAndSaveThePresetsOfTheFolderThroughTheModu
     EXPECT_NE (storedValue (plugin.saveState(), outputId), changed);
     editor.click (previousButton);
     EXPECT_EQ (storedValue (plugin.saveState(), outputId), changed);
+}
+
+TEST_F (EditorClickedInHostTest, TheSettingsMenuOpensAtItsButtonAndAboutShowsTheBoxUntilTheNextClick)
+{
+    k407host::PluginHost plugin (k407e2e::builtModule());
+    ClickedEditor editor (plugin);
+    ASSERT_TRUE (editor.isOpen());
+
+    // Below the menu's last item, and on the about box's plate right of the text.
+    const juce::Point<int> underMenu { 1500, 120 }, onPlate { 1100, 420 };
+    const auto brightness = [] (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y).getBrightness(); };
+    const auto before = editor.capture();
+
+    editor.click ({ 1535, 27 });
+    EXPECT_LT (brightness (editor.capture(), underMenu), 0.6f * brightness (before, underMenu));
+
+    // "About", the menu's first item: the box over the dimmed editor, gone again at the next click.
+    editor.click ({ 1340, 37 });
+    EXPECT_LT (brightness (editor.capture(), onPlate), 0.5f * brightness (before, onPlate));
+    editor.click ({ 40, 1000 });
+    EXPECT_NEAR (brightness (editor.capture(), onPlate), brightness (before, onPlate), 0.05f);
 }
