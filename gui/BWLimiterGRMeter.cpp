@@ -22,7 +22,24 @@ BWLimiterGRMeter::BWLimiterGRMeter (std::array<Getter, 3> valueGetters)
 {
     displayed.reset (rampSteps);
     displayed.setCurrentAndTargetValue (0.0f);
-    startTimer (0, refreshMs);
+}
+
+void BWLimiterGRMeter::visibilityChanged()
+{
+    updateTimer();
+}
+
+void BWLimiterGRMeter::parentHierarchyChanged()
+{
+    updateTimer();
+}
+
+void BWLimiterGRMeter::updateTimer()
+{
+    if (! isShowing())
+        stopTimer (0);
+    else if (! isTimerRunning (0))
+        startTimer (0, refreshMs);
 }
 
 void BWLimiterGRMeter::timerCallback (int timerID)

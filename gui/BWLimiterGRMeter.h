@@ -9,7 +9,7 @@
 namespace meters
 {
 // A numeric readout of the limiter's gain reduction in dB that glides to each new reading and back to 0
-// once the readings have stood still for a while.
+// once the readings have stood still for a while. Its refresh timer runs only while it is showing.
 class BWLimiterGRMeter : public juce::Component,
                          public juce::MultiTimer
 {
@@ -20,6 +20,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
     void timerCallback (int timerID) override;
 
     float getDisplayedValue() const { return displayed.getCurrentValue(); }
@@ -27,6 +29,8 @@ public:
     static constexpr int refreshMs = 40;
 
 private:
+    void updateTimer();
+
     std::array<Getter, 3> getters;
     float lastReading = -99.0f;
     int lastWholeReading = 0;

@@ -23,8 +23,16 @@ void setHitArea (MToggleButton& button, float x, float y, float w, float h)
 
 MainGUI::MainGUI (PluginProcessor& p)
     : processor (p),
+      bandPages { std::make_unique<BandGUI> (p, "Band 1", ids::bandFieldIds (1)), std::make_unique<BandGUI> (p, "Band 2", ids::bandFieldIds (2)),
+                  std::make_unique<BandGUI> (p, "Band 3", ids::bandFieldIds (3)), std::make_unique<BandGUI> (p, "Band 4", ids::bandFieldIds (4)),
+                  std::make_unique<BandGUI> (p, "Band 5", ids::bandFieldIds (5)) },
+      bandSelector (ids::bandSelect),
       leftMeter (p, { peakGetter (false, 0), levelGetter (false, 0), peakGetter (true, 0), levelGetter (true, 0) }, 0),
       rightMeter (p, { peakGetter (false, 1), levelGetter (false, 1), peakGetter (true, 1), levelGetter (true, 1) }, 1),
+      responseCurve (p),
+      scaleSlider (ids::sourceGainRange),
+      scaleUpArrow ({}),
+      scaleDownArrow ({}),
       inputSlider (ids::inputGain),
       outputSlider (ids::outputGain),
       limiterMeter ({ [&p] { return p.getLimiterReductionDb(); }, [&p] { return p.getLimiterReductionDb(); }, [] { return 0.0f; } }),
@@ -47,6 +55,10 @@ MainGUI::MainGUI (PluginProcessor& p)
     infoDumpSwitch.setName (ids::infoDump);
     infoDumpSwitch.setClickingTogglesState (true);
     infoDumpSwitch.setLookAndFeel (&infoDumpLook);
+    bandSelector.setRange (1.0, 5.0, 1.0);
+    bandSelector.setLookAndFeel (&bandSelectorLook);
+    responseCurve.setBandSelector (&bandSelector);
+    scaleSlider.setLookAndFeel (&scaleLook);
 
     auto& tree = processor.apvts;
     auto* undo = &processor.undoManager;
@@ -123,7 +135,8 @@ MainGUI::~MainGUI()
     for (auto* child : getChildren())
         child->setLookAndFeel (nullptr);
 
-    infoDumpSwitch.setLookAndFeel (nullptr);
+    for (auto* hidden : std::initializer_list<juce::Component*> { &infoDumpSwitch, &bandSelector, &scaleSlider })
+        hidden->setLookAndFeel (nullptr);
 }
 
 // In mono both meters show the left channel. A peak taken by the first meter reads again, unchanged,
@@ -201,9 +214,11 @@ void MainGUI::resized()
     placeSlider (1266.0f, 320.0f, 205.0f, 101.0f, tapeSpeed, tapeSpeedLook);
     scaledBackground = scaledToWidth (background, getWidth(), background.getHeight() * getWidth() / juce::jmax (1, background.getWidth()));
     scaledOverlay = scaledToWidth (bypassOverlay, getWidth(), getHeight());
-
-    // The band pages, their selector (1325, 300, 93, 128) and the response curve (290, 60, 960, 400)
-    // are laid out here once they are built; they stay hidden.
+    placeSlider (1325.0f, 300.0f, 93.0f, 128.0f, bandSelector, bandSelectorLook);
+    placeComponent (290.0f, 60.0f, 960.0f, 400.0f, responseCurve);
+    placeSlider (1250.0f, 60.0f, 70.0f, 400.0f, scaleSlider, scaleLook);
+    placeComponent (1250.0f, 60.0f, 70.0f, 80.0f, scaleUpArrow);
+    placeComponent (1250.0f, 370.0f, 70.0f, 80.0f, scaleDownArrow);
 }
 
 bool MainGUI::isShowingBypassOverlay() const

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "gui/BWLimiterGRMeter.h"
+#include "gui/BandGUI.h"
 #include "gui/ButtonLAF.h"
 #include "gui/IOMeter.h"
 #include "gui/MSlider.h"
 #include "gui/MToggleButton.h"
 #include "gui/SliderLAF.h"
 #include "gui/SliderLinker.h"
+#include "gui/StaticRCComponent.h"
 #include "gui/ToastMessage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 
 class PluginProcessor;
@@ -19,6 +22,10 @@ class PluginProcessor;
 // bias ranges with their switches, PRE/POST, and the tape mode, formula and speed switches. It also
 // flips the hidden "infodump" parameter after the editor has changed a stored value, so the host marks
 // its project as changed, and shows the unlit looks while the plug-in is bypassed.
+//
+// The band pages with their selector, the response curve, its SCALE control, the limiter readout and
+// the toast are built but never added to any parent: nothing depends on them, they are bound to no
+// parameter and, never showing, run no timer.
 class MainGUI : public juce::Component,
                 public juce::Button::Listener,
                 public juce::Slider::Listener,
@@ -62,7 +69,14 @@ public:
     LAFs::ButtonLAF labelLook { 0, false, false };
     LAFs::ButtonLAF infoDumpLook { 0, false, false };
     juce::ToggleButton infoDumpSwitch;
+    std::array<std::unique_ptr<BandGUI>, 5> bandPages;
+    LAFs::SliderLAF bandSelectorLook { 1, 0 };
+    MSlider bandSelector;
     IOMeter leftMeter, rightMeter;
+    StaticRCComponent responseCurve;
+    LAFs::SliderLAF scaleLook { 0, 0 };
+    MSlider scaleSlider;
+    MToggleButton scaleUpArrow, scaleDownArrow;
     LAFs::SliderLAF inputLook { 3, 0 }, outputLook { 2, 0 };
     MSlider inputSlider, outputSlider;
     LAFs::ButtonLAF linkLook { 33, false, false };

@@ -37,6 +37,16 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       presetBar (p),
       mixDisplay (ids::mix)
 {
+    showSettingsMenu = [this]
+    {
+        settingsMenu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
+                                    [safe = juce::Component::SafePointer<PluginEditor> (this)] (int id)
+                                    {
+                                        if (safe != nullptr)
+                                            safe->handleSettingsMenuResult (id);
+                                    });
+    };
+
     bypassButton.setName (ids::bypass);
     polarityButton.setName (ids::polarity);
     hissDimButton.setName (ids::hissDim);
@@ -280,10 +290,16 @@ void PluginEditor::switchCompareSlot()
 
 void PluginEditor::buttonClicked (juce::Button* button)
 {
-    // The settings button puts the tape engine back on its reset values (through the processor's
-    // hand-over, at the next block); the settings menu opens here once it is built.
+    // The settings button also puts the tape engine back on its reset values (through the processor's
+    // hand-over, at the next block), whether or not an item is then chosen.
     if (button == &settingsButton)
+    {
         processor.requestEngineReset();
+        buildSettingsMenu();
+
+        if (showSettingsMenu != nullptr)
+            showSettingsMenu();
+    }
     else if (button == &content.expandFxToggle)
         startPanelTransition (content.expandFxToggle, ids::expandFx);
     else if (button == &content.lowBarToggle)
@@ -352,7 +368,75 @@ void PluginEditor::paint (juce::Graphics& g)
     }
 }
 
-void PluginEditor::requestAboutBox()
+bool PluginEditor::isDimmingTransitionOn() const
+{
+    const auto stored = (int) processor.getGlobalSetting (ids::dimmingTransition, ids::extraType) - 1;
+    return (stored == -1 ? processor.dimmingTransitionDefault : stored) != 0;
+}
+
+void PluginEditor::buildSettingsMenu()
+{
+    juce::PopupMenu printMode, darkMode, guides;
+    printMode.addItem (UserGuides::englishPrint, "English");
+    printMode.addItem (UserGuides::germanPrint, "German");
+    printMode.addItem (UserGuides::japanesePrint, "Japanese");
+    darkMode.addItem (UserGuides::englishDark, "English");
+    darkMode.addItem (UserGuides::germanDark, "German");
+    darkMode.addItem (UserGuides::japaneseDark, "Japanese");
+    guides.addSubMenu ("Print Mode", printMode);
+    guides.addSubMenu ("Dark Mode", darkMode);
+
+    settingsMenu.clear();
+    settingsMenu.addItem (aboutItem, "About");
+    settingsMenu.addSubMenu ("User Guide", guides);
+    settingsMenu.addItem (setDefaultSizeItem, "Set Default Size");
+    settingsMenu.addItem (dimmingTransitionItem, "Audio Dimming Transition", true, isDimmingTransitionOn());
+    settingsMenu.addItem (hissDimItem, "Hiss Dim", true, (int) PluginProcessor::hissDimState.load() != 0);
+}
+
+void PluginEditor::handleSettingsMenuResult (int id)
+{
+    switch (id)
+    {
+        case aboutItem:
+            processor.updateHostInfo();
+            showAboutWindow();
+            break;
+
+        case UserGuides::englishPrint:
+        case UserGuides::germanPrint:
+        case UserGuides::japanesePrint:
+        case UserGuides::englishDark:
+        case UserGuides::germanDark:
+        case UserGuides::japaneseDark:
+            userGuides.openUserGuide (userGuides.pathFor (id));
+            break;
+
+        case setDefaultSizeItem:
+            processor.setGlobalSettingInDefault (getWidth(), ids::windowWidth, ids::extraType);
+            processor.setGlobalSettingInDefault (getHeight(), ids::windowHeight, ids::extraType);
+            saveWindowSize();
+            break;
+
+        case dimmingTransitionItem:
+        {
+            const auto newState = isDimmingTransitionOn() ? 0 : 1;
+            processor.setGlobalSettingEverywhere (newState + 1, ids::dimmingTransition, ids::extraType, 0);
+            processor.parameterChanged (ids::dimmingTransition, (float) newState);
+            processor.hostNotifyPending = true;
+            break;
+        }
+
+        case hissDimItem:
+            hissDimButton.setToggleState (! hissDimButton.getToggleState(), juce::sendNotificationSync);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void PluginEditor::showAboutWindow()
 {
     aboutSnapshot = blurredBackdrop (createComponentSnapshot (getLocalBounds(), true, 1.0f));
     aboutRequested = true;

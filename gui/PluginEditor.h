@@ -4,11 +4,13 @@
 #include "gui/MSlider.h"
 #include "gui/PluginGUI.h"
 #include "gui/PresetManagerGui.h"
-#include "gui/VersionWindowGui.h"
 #include "gui/SliderLAF.h"
+#include "gui/UserGuides.h"
+#include "gui/VersionWindowGui.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 class PluginProcessor;
@@ -34,6 +36,15 @@ public:
         repaintSeriesTimer = 18
     };
 
+    // Ids of the settings menu's own items; the user guides use UserGuides::MenuId.
+    enum SettingsMenuId
+    {
+        aboutItem = 1,
+        setDefaultSizeItem = 17,
+        dimmingTransitionItem = 18,
+        hissDimItem = 19
+    };
+
     static constexpr int designWidth = 784;
     static constexpr float presetBarWidth = 450.0f, presetBarHeight = 38.0f;
 
@@ -56,8 +67,20 @@ public:
 
     // Shows the about box over a blurred picture of the editor at the next timer tick (within 50 ms);
     // the next click anywhere closes it again.
-    void requestAboutBox();
+    void showAboutWindow();
     bool isAboutBoxShown() const { return aboutShown; }
+
+    // Builds the settings menu afresh, its ticks taken as things stand now.
+    void buildSettingsMenu();
+    const juce::PopupMenu& getSettingsMenu() const { return settingsMenu; }
+    // Carries out the menu item of that id; 0 (a dismissed menu) and unknown ids do nothing.
+    void handleSettingsMenuResult (int id);
+    // The dimming transition as stored in the preset files, or the processor's default.
+    bool isDimmingTransitionOn() const;
+
+    // Shows the built menu; replaceable, so tests open no window.
+    std::function<void()> showSettingsMenu;
+    UserGuides userGuides;
 
     // The stored window size as the editor takes it: within the resize limits, or the default size when
     // nothing usable is stored.
@@ -86,6 +109,7 @@ public:
 private:
     juce::Image aboutSnapshot;
     const juce::Colour veilColour { 0xff232323 };
+    juce::PopupMenu settingsMenu;
 
 public:
     VersionWindowGui aboutBox;

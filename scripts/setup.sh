@@ -2,9 +2,10 @@
 # Installs the Debian packages the build needs, only those that are missing. Safe to run again.
 set -euo pipefail
 
-# libx11-dev: the host tool reads the editor's window back; xvfb and openbox: the editor's window test.
+# libx11-dev: the host tool reads the editor's window back; libxtst-dev: the preset bar test clicks in
+# the editor's window; xvfb and openbox: the editor's window tests.
 packages=(build-essential cmake patch pkg-config juce-modules-source libgtest-dev libbenchmark-dev fonts-dejavu-core
-          libx11-dev xvfb openbox)
+          libx11-dev libxtst-dev xvfb openbox)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -14,11 +14,18 @@ struct EditorFixture
     ProcessorHarness harness;
     PluginProcessor& processor = *harness.processor;
     std::unique_ptr<PluginEditor> editor;
+    int settingsMenuShown = 0;
 
     EditorFixture() { openEditor(); }
     ~EditorFixture() { closeEditor(); }
 
-    void openEditor() { editor = std::make_unique<PluginEditor> (processor); }
+    // The settings menu is built but never shown: a test opens no window.
+    void openEditor()
+    {
+        editor = std::make_unique<PluginEditor> (processor);
+        editor->showSettingsMenu = [this] { ++settingsMenuShown; };
+    }
+
     void closeEditor() { editor.reset(); }
 
     MainGUI& mainPanel() { return editor->getContent().mainPanel; }

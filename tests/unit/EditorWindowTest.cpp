@@ -1,10 +1,7 @@
 #include "support/EditorFixture.h"
 #include "support/PanelSnapshot.h"
-#include "support/TapeMachineTestAccess.h"
 
-#include "core/LevelSnapshots.h"
 #include "core/ParameterIds.h"
-#include "dsp/TapeEngineValues.h"
 #include "gui/DesignScale.h"
 #include "gui/EmbeddedImages.h"
 #include "gui/TransitionComponent.h"
@@ -393,7 +390,7 @@ TEST (EditorWindowTest, TheAboutBoxHidesTheControlsUntilTheNextClick)
     EXPECT_FALSE (editor.aboutBox.isVisible());
     EXPECT_EQ (editor.aboutBox.getBounds(), juce::Rectangle<int> (196, 187, 392, 255));
 
-    editor.requestAboutBox();
+    editor.showAboutWindow();
     EXPECT_FALSE (editor.aboutBox.isVisible());
     editor.timerCallback (PluginEditor::presetTimer);
     EXPECT_TRUE (editor.isAboutBoxShown());
@@ -416,20 +413,4 @@ TEST (EditorWindowTest, TheAboutBoxHidesTheControlsUntilTheNextClick)
     EXPECT_TRUE (editor.getContent().isVisible());
     EXPECT_TRUE (editor.widener.isVisible());
     EXPECT_TRUE (editor.presetBar.isVisible());
-}
-
-TEST (EditorWindowTest, TheSettingsButtonHandsTheEngineResetToTheNextBlock)
-{
-    EditorFixture f;
-    f.harness.prepare();
-    TapeMachineTestAccess engine (f.processor.tapeEngine);
-    f.processor.tapeEngine.setParameter (engine::outputGain, 6.0f);
-
-    click (f.editor->settingsButton);
-    EXPECT_EQ (engine.value (engine::outputGain), 6.0f);
-
-    juce::AudioBuffer<float> block (2, 256);
-    block.clear();
-    f.harness.process (block);
-    EXPECT_EQ (engine.value (engine::outputGain), snapshots::engineReset[(size_t) engine::outputGain]);
 }

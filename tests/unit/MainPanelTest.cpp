@@ -254,3 +254,39 @@ TEST (MainPanelTest, TheFirstLinkedMoveAfterAShiftGestureReachesTheOutputParamet
     EXPECT_FLOAT_EQ (f.harness.get (ids::inputGain), 3.0f);
     EXPECT_FLOAT_EQ (f.harness.get (ids::outputGain), -3.0f);
 }
+
+TEST (MainPanelTest, HiddenChildrenAreLaidOutButNeverShownAndRunNoTimer)
+{
+    EditorFixture f;
+    auto& panel = f.mainPanel();
+    ASSERT_EQ (panel.getWidth(), 784);
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> placed[] = {
+        { &panel.bandSelector, { 662, 150, 46, 64 } },  { &panel.responseCurve, { 145, 30, 480, 200 } },
+        { &panel.scaleSlider, { 625, 30, 35, 200 } },   { &panel.scaleUpArrow, { 625, 30, 35, 40 } },
+        { &panel.scaleDownArrow, { 625, 185, 35, 40 } },
+    };
+
+    for (const auto& [component, bounds] : placed)
+    {
+        EXPECT_EQ (component->getBounds(), bounds) << component->getName();
+        EXPECT_EQ (component->getParentComponent(), nullptr) << component->getName();
+        EXPECT_FALSE (component->isShowing()) << component->getName();
+    }
+
+    for (const auto& page : panel.bandPages)
+    {
+        ASSERT_NE (page, nullptr);
+        EXPECT_EQ (page->getParentComponent(), nullptr);
+        EXPECT_FALSE (page->isShowing());
+    }
+
+    for (const juce::Component* other : std::initializer_list<const juce::Component*> { &panel.limiterMeter, &panel.toast })
+        EXPECT_EQ (other->getParentComponent(), nullptr);
+
+    EXPECT_EQ (panel.bandSelector.getName(), "qv_k407_bandsw_sldr");
+    EXPECT_EQ (panel.scaleSlider.getName(), "qv_k407_srcgainrange_sldr");
+    EXPECT_FALSE (panel.responseCurve.isTimerRunning());
+    EXPECT_FALSE (panel.limiterMeter.isTimerRunning (0));
+    EXPECT_FALSE (panel.toast.isShowing());
+}

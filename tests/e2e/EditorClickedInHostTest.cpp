@@ -1,0 +1,231 @@
+#include "support/HostedModule.h"
+#include "support/TemporaryDocumentsRoot.h"
+#include "support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <optional>
+
+namespace
+{
+const juce::String inputId { "qv_k407_input_sldr" }, outputId { "qv_k407_output_sldr" };
+
+// Centres of the preset bar's buttons in a window 1568 wide: the bar sits at (559, 8, 450, 38).
+const juce::Point<int> saveButton { 594, 27 }, previousButton { 646, 27 }, nextButton { 923, 27 };
+
+juce::File presetsFolder (const TemporaryDocumentsRoot& root)
+{
+    return root.folder.getChildFile ("Quorvane").getChildFile ("K407 VRX Tape").getChildFile ("Presets");
+}
+
+// Lets the plug-in's window events, paints and timers arrive.
+void runMessageLoop (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// A parameter's value as a state block (a component state or a preset file) stores it.
+std::optional<double> storedValue (const juce::MemoryBlock& block, const juce::String& id)
+{
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
+        for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+            if (child->getStringAttribute ("id") == id)
+                return child->getDoubleAttribute ("value");
+
+    return std::nullopt;
+}
+
+std::optional<double> storedValue (const juce::File& file, const juce::String& id)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return storedValue (block, id);
+}
+
+// The plug-in's editor in a desktop window, clicked as a user clicks it: the pointer moves there and
+// the first button goes down and up, through the X server.
+class ClickedEditor
+{
+public:
+    explicit ClickedEditor (k407host::PluginHost& pluginHost)
+        : host (pluginHost),
+          editor (host.instance().createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setVisible (true);
+        runMessageLoop (300);
+        editor->setSize (1568, 1260);
+        runMessageLoop (500);
+    }
+
+    ~ClickedEditor()
+    {
+        if (editor != nullptr)
+        {
+            host.instance().editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+    }
+
+    // What the screen shows over the window's area (menus included), after the loop has run.
+    juce::Image capture()
+    {
+        runMessageLoop (300);
+        auto* display = XOpenDisplay (nullptr);
+        const auto window = (::Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        auto* shot = XGetImage (display, DefaultRootWindow (display), x, y, (unsigned int) editor->getWidth(),
+                                (unsigned int) editor->getHeight(), AllPlanes, ZPixmap);
+        juce::Image picture (juce::Image::RGB, editor->getWidth(), editor->getHeight(), false);
+
+        for (int py = 0; py < picture.getHeight(); ++py)
+            for (int px = 0; px < picture.getWidth(); ++px)
+            {
+                const auto pixel = XGetPixel (shot, px, py);
+                picture.setPixelAt (px, py, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
+                                                          (juce::uint8) (pixel & 0xff)));
+            }
+
+        XDestroyImage (shot);
+        XCloseDisplay (display);
+
+        return picture;
+    }
+
+    bool isOpen() const { return editor != nullptr && editor->getPeer() != nullptr; }
+    juce::Rectangle<int> bounds() const { return editor->getLocalBounds(); }
+
+    void click (juce::Point<int> where)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+        const auto window = (::Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), where.x, where.y, &x, &y, &child);
+
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XFlush (display);
+        runMessageLoop (150);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XFlush (display);
+        runMessageLoop (100);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XFlush (display);
+        XCloseDisplay (display);
+        runMessageLoop (500);
+    }
+
+private:
+    k407host::PluginHost& host;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+// The editor's windows live in this process, whose windowing keeps its connection to the display
+// until the framework shuts down; the display therefore outlasts the test and stops at exit, after
+// that connection has been closed.
+k407e2e::VirtualDisplay& processDisplay()
+{
+    static k407e2e::VirtualDisplay display;
+    return display;
+}
+
+class EditorClickedInHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! processDisplay().isRunning())
+            GTEST_SKIP() << "the editor's window needs an X server and none could be started here (" << processDisplay().problem << ")";
+    }
+
+    // A preset file written from an instance's own state, with the input gain at that normalised value.
+    void writePreset (const juce::String& name, float input)
+    {
+        k407host::PluginHost maker (k407e2e::builtModule());
+        maker.setParameterValue (inputId, input);
+        const auto state = maker.saveState();
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        ASSERT_TRUE (presetsFolder (root).getChildFile (name + ".K407Preset").replaceWithData (block.getData(), block.getSize()));
+    }
+
+    TemporaryDocumentsRoot root;
+};
+} // namespace
+
+TEST_F (EditorClickedInHostTest, StepsLoadAndSaveThePresetsOfTheFolderThroughTheModulesEditor)
+{
+    writePreset ("Bright", 0.75f);
+    writePreset ("Dark", 0.25f);
+    const auto bright = storedValue (presetsFolder (root).getChildFile ("Bright.K407Preset"), inputId);
+    const auto dark = storedValue (presetsFolder (root).getChildFile ("Dark.K407Preset"), inputId);
+    ASSERT_TRUE (bright.has_value() && dark.has_value());
+    ASSERT_NE (*bright, *dark);
+
+    // A new instance lists Default, Bright and Dark, and starts from Default.
+    k407host::PluginHost plugin (k407e2e::builtModule());
+    const auto atStart = storedValue (plugin.saveState(), inputId);
+    ClickedEditor editor (plugin);
+    ASSERT_TRUE (editor.isOpen());
+    ASSERT_EQ (editor.bounds(), juce::Rectangle<int> (0, 0, 1568, 1260));
+
+    editor.click (nextButton);
+    EXPECT_EQ (storedValue (plugin.saveState(), inputId), bright);
+    editor.click (nextButton);
+    EXPECT_EQ (storedValue (plugin.saveState(), inputId), dark);
+    editor.click (previousButton);
+    EXPECT_EQ (storedValue (plugin.saveState(), inputId), bright);
+    editor.click (previousButton);
+    EXPECT_EQ (storedValue (plugin.saveState(), inputId), atStart);
+    editor.click (nextButton);
+    EXPECT_EQ (storedValue (plugin.saveState(), inputId), bright);
+
+    // A change made through the host, saved with Save, lands in the selected preset file only.
+    plugin.setParameterValue (outputId, 0.9f);
+    runMessageLoop (200);
+    const auto changed = storedValue (plugin.saveState(), outputId);
+    ASSERT_TRUE (changed.has_value());
+    editor.click (saveButton);
+    EXPECT_EQ (storedValue (presetsFolder (root).getChildFile ("Bright.K407Preset"), outputId), changed);
+    EXPECT_NE (storedValue (presetsFolder (root).getChildFile ("Dark.K407Preset"), outputId), changed);
+
+    // Stepping away and back loads the saved change again.
+    editor.click (nextButton);
+    EXPECT_NE (storedValue (plugin.saveState(), outputId), changed);
+    editor.click (previousButton);
+    EXPECT_EQ (storedValue (plugin.saveState(), outputId), changed);
+}
+
+TEST_F (EditorClickedInHostTest, TheSettingsMenuOpensAtItsButtonAndAboutShowsTheBoxUntilTheNextClick)
+{
+    k407host::PluginHost plugin (k407e2e::builtModule());
+    ClickedEditor editor (plugin);
+    ASSERT_TRUE (editor.isOpen());
+
+    // Below the menu's last item, and on the about box's plate right of the text.
+    const juce::Point<int> underMenu { 1500, 120 }, onPlate { 1100, 420 };
+    const auto brightness = [] (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y).getBrightness(); };
+    const auto before = editor.capture();
+
+    editor.click ({ 1535, 27 });
+    EXPECT_LT (brightness (editor.capture(), underMenu), 0.6f * brightness (before, underMenu));
+
+    // "About", the menu's first item: the box over the dimmed editor, gone again at the next click.
+    editor.click ({ 1340, 37 });
+    EXPECT_LT (brightness (editor.capture(), onPlate), 0.5f * brightness (before, onPlate));
+    editor.click ({ 40, 1000 });
+    EXPECT_NEAR (brightness (editor.capture(), onPlate), brightness (before, onPlate), 0.05f);
+}
