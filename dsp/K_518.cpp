@@ -21,12 +21,22 @@ constexpr float sineFoldRestValue = -0.2590427f;
 constexpr float switchOffAmount = 1.0e-4f;
 constexpr double glideSeconds = 0.6;
 
+// A third of a square of single precision, rounded exactly as a division by 3 would round it, without
+// the division: 1/3 in two parts of 29 bits, so that both products with the square's 24 bits are
+// exact and only the sum rounds. The true quotient lies at least a sixth of a unit in the last place
+// from a rounding midpoint and the parts miss 1/3 by less than 2^-57 of it, so the sum rounds the
+// same way.
+double thirdOfSquare (double squared) noexcept
+{
+    return squared * 0x1.5555555p-2 + squared * 0x1.5555555p-32;
+}
+
 // The cubic curve's three passes, each mapping -1 ... 1 onto itself with slope 1.5 at 0 and 0 at
 // the ends, on a sample limited to -1 ... 1.
 float tripleCubic (float b) noexcept
 {
     for (int pass = 0; pass < 3; ++pass)
-        b = static_cast<float> ((1.0 - static_cast<double> (b * b) / 3.0) * (1.5 * b));
+        b = static_cast<float> ((1.0 - thirdOfSquare (static_cast<double> (b * b))) * (1.5 * b));
 
     return b;
 }
@@ -43,7 +53,8 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
     const auto amount = _mm_set1_pd ((double) a);
     const auto dry = _mm_set1_pd (dryShare);
     const auto one = _mm_set1_pd (1.0);
-    const auto three = _mm_set1_pd (3.0);
+    const auto thirdHigh = _mm_set1_pd (0x1.5555555p-2);
+    const auto thirdLow = _mm_set1_pd (0x1.5555555p-32);
     const auto oneAndHalf = _mm_set1_pd (1.5);
     const auto upper = _mm_set1_ps (1.0f);
     const auto lower = _mm_set1_ps (-1.0f);
@@ -52,7 +63,8 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
     auto pass = [&] (__m128 b)
     {
         const auto squared = _mm_cvtps_pd (_mm_mul_ps (b, b));
-        return _mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (one, _mm_div_pd (squared, three)), _mm_mul_pd (oneAndHalf, _mm_cvtps_pd (b))));
+        const auto third = _mm_add_pd (_mm_mul_pd (squared, thirdHigh), _mm_mul_pd (squared, thirdLow));
+        return _mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (one, third), _mm_mul_pd (oneAndHalf, _mm_cvtps_pd (b))));
     };
 
     for (; i + 2 <= numSamples; i += 2)
