@@ -279,7 +279,8 @@ void K_518::processBlock (double* samples, int numSamples, int channel)
     const auto dryShare = static_cast<double> (1.0f - a);
 
    #if K407_SINE_FOLD_KERNEL
-    if (fusedSineAvailable())
+    // A run shorter than one vector would pay for four sines where it needs one.
+    if (numSamples >= 4 && fusedSineAvailable())
     {
         // The fold's three sines run four samples at a time; the low cut then follows sample by sample.
         constexpr int runLength = 64;
