@@ -8,7 +8,8 @@
  #include <emmintrin.h>
 #endif
 
-#if defined (__x86_64__) && defined (__GNUC__)
+// The vector sine copies the GNU C library's single-precision sine, so it is built only against it.
+#if defined (__x86_64__) && defined (__GNUC__) && defined (__GLIBC__)
  #include <immintrin.h>
  #define K407_SINE_FOLD_KERNEL 1
 #endif
