@@ -60,6 +60,9 @@ target_link_libraries(K407VRXTape
 # Warnings for the system's own sources only; JUCE's sources keep their own settings.
 set_source_files_properties(${k407_sources} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
 
+# The saturators' vector sine must round every product exactly as the platform's scalar sine does.
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/dsp/K_518.cpp" APPEND PROPERTY COMPILE_OPTIONS "-ffp-contract=off")
+
 # Lets code outside the plug-in target (tests, benchmarks) include JUCE the way the plug-in does.
 target_include_directories(K407VRXTape INTERFACE
     "$<TARGET_PROPERTY:K407VRXTape,INCLUDE_DIRECTORIES>")

@@ -23,23 +23,11 @@ double bounded (double x) noexcept
     return std::isnan (x) ? 0.0 : juce::jlimit (-limit, limit, x);
 }
 
-// Replaces the biquad's coefficients in place (a0 = 1), so the audio thread never allocates.
-void setBiquad (juce::dsp::IIR::Coefficients<double>& c, double b0, double b1, double b2, double a1, double a2) noexcept
-{
-    auto* raw = c.getRawCoefficients();
-    raw[0] = b0;
-    raw[1] = b1;
-    raw[2] = b2;
-    raw[3] = a1;
-    raw[4] = a2;
-}
 } // namespace
 
 K_512::K_512 (stk::DSPHost& host)
     : voices { stk::BBDelay (&host), stk::BBDelay (&host) },
       offsetLines { stk::DelayL (&host, 0.0, 4095), stk::DelayL (&host, 0.0, 4095) },
-      lowPass (juce::dsp::IIR::Coefficients<double>::makeLowPass (44100.0, 20000.0, 1.0)),
-      highPass (juce::dsp::IIR::Coefficients<double>::makeHighPass (44100.0, 20000.0, 1.0)),
       inputGain (std::make_unique<RampedGain>()),
       outputGain (std::make_unique<RampedGain>()),
       saturator (saturatorOn (host)),
@@ -65,11 +53,7 @@ void K_512::prepare (const juce::dsp::ProcessSpec& newSpec)
     for (auto& voice : voices)
         voice.prepare (spec);
 
-    for (auto* filter : { &lowPass, &highPass })
-    {
-        filter->reset();
-        filter->prepare (spec);
-    }
+    filterStates.assign (spec.numChannels, {});
 
     workBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
     workBuffer.clear();
@@ -133,12 +117,12 @@ void K_512::updateFilters()
     const auto lowPassCutoff = juce::jlimit (1.0, highest, lowPassGlide.getNextValue (lowPassTarget));
     const auto nl = 1.0 / std::tan (juce::MathConstants<double>::pi * lowPassCutoff / fs);
     const auto kl = 1.0 / (1.0 + sqrt2 * nl + nl * nl);
-    setBiquad (*lowPass.state, kl, 2.0 * kl, kl, 2.0 * kl * (1.0 - nl * nl), kl * (1.0 - sqrt2 * nl + nl * nl));
+    lowPass = { kl, 2.0 * kl, kl, 2.0 * kl * (1.0 - nl * nl), kl * (1.0 - sqrt2 * nl + nl * nl) };
 
     const auto highPassCutoff = juce::jlimit (1.0, highest, highPassGlide.getNextValue (highPassTarget));
     const auto nh = std::tan (juce::MathConstants<double>::pi * highPassCutoff / fs);
     const auto kh = 1.0 / (1.0 + sqrt2 * nh + nh * nh);
-    setBiquad (*highPass.state, kh, -2.0 * kh, kh, 2.0 * kh * (nh * nh - 1.0), kh * (1.0 - sqrt2 * nh + nh * nh));
+    highPass = { kh, -2.0 * kh, kh, 2.0 * kh * (nh * nh - 1.0), kh * (1.0 - sqrt2 * nh + nh * nh) };
 }
 
 void K_512::processPiece (juce::AudioBuffer<double>& piece)
@@ -168,10 +152,7 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
         }
     }
 
-    juce::dsp::AudioBlock<double> block (wet);
-    const juce::dsp::ProcessContextReplacing<double> context (block);
-    lowPass.process (context);
-    highPass.process (context);
+    filterWet (wet);
 
     for (int ch = 0; ch < numChannels; ++ch)
         saturator->processBlock (wet.getWritePointer (ch), numSamples, ch);
@@ -188,6 +169,48 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
         stored.copyFrom (ch, 0, wet, ch, 0, numSamples);
 
     dryWet->mix (piece);
+}
+
+void K_512::filterWet (juce::AudioBuffer<double>& wet) noexcept
+{
+    const auto numChannels = juce::jmin (wet.getNumChannels(), (int) filterStates.size());
+    const auto numSamples = wet.getNumSamples();
+    int ch = 0;
+
+    for (; ch + 2 <= numChannels; ch += 2)
+    {
+        auto first = filterStates[(size_t) ch];
+        auto second = filterStates[(size_t) ch + 1];
+        auto* x0 = wet.getWritePointer (ch);
+        auto* x1 = wet.getWritePointer (ch + 1);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            x0[i] = first[1].process (highPass, first[0].process (lowPass, x0[i]));
+            x1[i] = second[1].process (highPass, second[0].process (lowPass, x1[i]));
+        }
+
+        for (auto* states : { &first, &second })
+            for (auto& state : *states)
+                state.snapToZero();
+
+        filterStates[(size_t) ch] = first;
+        filterStates[(size_t) ch + 1] = second;
+    }
+
+    for (; ch < numChannels; ++ch)
+    {
+        auto states = filterStates[(size_t) ch];
+        auto* x = wet.getWritePointer (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = states[1].process (highPass, states[0].process (lowPass, x[i]));
+
+        for (auto& state : states)
+            state.snapToZero();
+
+        filterStates[(size_t) ch] = states;
+    }
 }
 
 void K_512::setDelayTimes (float left, float right)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "dsp/DryWetStage.h"
 #include "dsp/K_518.h"
 #include "dsp/OversamplingEngine.h"
@@ -83,8 +86,39 @@ private:
     double highPassTarget = 10.0;
     MSmoother lowPassGlide, highPassGlide;
 
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<double>, juce::dsp::IIR::Coefficients<double>>;
-    Filter lowPass, highPass;
+    // A second-order section (a0 = 1) and the two state values of one channel, stepped as the
+    // framework's IIR filter steps them (transposed direct form II).
+    struct Section
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+
+    struct SectionState
+    {
+        double process (const Section& c, double input) noexcept
+        {
+            const auto output = (input * c.b0) + lv1;
+            lv1 = (input * c.b1) - (output * c.a1) + lv2;
+            lv2 = (input * c.b2) - (output * c.a2);
+            return output;
+        }
+
+        // Values this close to 0 become 0 at the end of each piece, as the framework's filter does.
+        void snapToZero() noexcept
+        {
+            juce::dsp::util::snapToZero (lv1);
+            juce::dsp::util::snapToZero (lv2);
+        }
+
+        double lv1 = 0.0, lv2 = 0.0;
+    };
+
+    // The low-pass then the high-pass on every channel of the piece in one pass, two channels side
+    // by side: four independent recursions overlap where one after the other each waited on itself.
+    void filterWet (juce::AudioBuffer<double>& wet) noexcept;
+
+    Section lowPass, highPass;
+    std::vector<std::array<SectionState, 2>> filterStates; // per channel: low-pass, high-pass
 
     juce::AudioBuffer<double> workBuffer;  // prepared shape; each piece uses a view of its start
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> blend { 0.0 };

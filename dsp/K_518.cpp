@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
+#endif
+
+// The vector sine copies the GNU C library's single-precision sine, so it is built only against it.
+#if defined (__x86_64__) && defined (__GNUC__) && defined (__GLIBC__)
+ #include <immintrin.h>
+ #define K407_SINE_FOLD_KERNEL 1
 #endif
 
 namespace
@@ -15,12 +22,22 @@ constexpr float sineFoldRestValue = -0.2590427f;
 constexpr float switchOffAmount = 1.0e-4f;
 constexpr double glideSeconds = 0.6;
 
+// A third of a square of single precision, rounded exactly as a division by 3 would round it, without
+// the division: 1/3 in two parts of 29 bits, so that both products with the square's 24 bits are
+// exact and only the sum rounds. The true quotient lies at least a sixth of a unit in the last place
+// from a rounding midpoint and the parts miss 1/3 by less than 2^-57 of it, so the sum rounds the
+// same way.
+double thirdOfSquare (double squared) noexcept
+{
+    return squared * 0x1.5555555p-2 + squared * 0x1.5555555p-32;
+}
+
 // The cubic curve's three passes, each mapping -1 ... 1 onto itself with slope 1.5 at 0 and 0 at
 // the ends, on a sample limited to -1 ... 1.
 float tripleCubic (float b) noexcept
 {
     for (int pass = 0; pass < 3; ++pass)
-        b = static_cast<float> ((1.0 - static_cast<double> (b * b) / 3.0) * (1.5 * b));
+        b = static_cast<float> ((1.0 - thirdOfSquare (static_cast<double> (b * b))) * (1.5 * b));
 
     return b;
 }
@@ -37,7 +54,8 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
     const auto amount = _mm_set1_pd ((double) a);
     const auto dry = _mm_set1_pd (dryShare);
     const auto one = _mm_set1_pd (1.0);
-    const auto three = _mm_set1_pd (3.0);
+    const auto thirdHigh = _mm_set1_pd (0x1.5555555p-2);
+    const auto thirdLow = _mm_set1_pd (0x1.5555555p-32);
     const auto oneAndHalf = _mm_set1_pd (1.5);
     const auto upper = _mm_set1_ps (1.0f);
     const auto lower = _mm_set1_ps (-1.0f);
@@ -46,7 +64,8 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
     auto pass = [&] (__m128 b)
     {
         const auto squared = _mm_cvtps_pd (_mm_mul_ps (b, b));
-        return _mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (one, _mm_div_pd (squared, three)), _mm_mul_pd (oneAndHalf, _mm_cvtps_pd (b))));
+        const auto third = _mm_add_pd (_mm_mul_pd (squared, thirdHigh), _mm_mul_pd (squared, thirdLow));
+        return _mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (one, third), _mm_mul_pd (oneAndHalf, _mm_cvtps_pd (b))));
     };
 
     for (; i + 2 <= numSamples; i += 2)
@@ -66,6 +85,100 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
         samples[i] = static_cast<double> (tripleCubic (v) * gain) + dryShare * samples[i];
     }
 }
+
+#if K407_SINE_FOLD_KERNEL
+// The platform's single-precision sine on four samples at once: the same reduction, polynomials and
+// fused multiply-adds as its scalar routine for processors with FMA, so every result is bit for bit
+// std::sin's. Arguments of at least 120 in size (or not finite) are left to std::sin itself.
+namespace fusedSine
+{
+constexpr double inverseHalfPi = 0x1.45f306dc9c883p+23; // 2 / pi, scaled by 2^24
+constexpr double halfPi = 0x1.921fb54442d18p0;
+constexpr double c0 = 1.0, c1 = -0x1.ffffffd0c621cp-2, c2 = 0x1.55553e1068f19p-5, c3 = -0x1.6c087e89a359dp-10,
+                 c4 = 0x1.99343027bf8c3p-16;
+constexpr double s1 = -0x1.555545995a603p-3, s2 = 0x1.1107605230bc4p-7, s3 = -0x1.994eb3774cf24p-13;
+
+__attribute__ ((target ("avx2,fma"))) __m128 sine4 (__m128 y) noexcept
+{
+    const auto bits = _mm_and_si128 (_mm_castps_si128 (y), _mm_set1_epi32 (0x7fffffff));
+    const auto x = _mm256_cvtps_pd (y);
+
+    // Quadrant n and the remainder r = x - n pi / 2, in one rounding.
+    const auto scaled = _mm256_mul_pd (x, _mm256_set1_pd (inverseHalfPi));
+    const auto n = _mm_srai_epi32 (_mm_add_epi32 (_mm256_cvttpd_epi32 (scaled), _mm_set1_epi32 (0x800000)), 24);
+    const auto r = _mm256_fnmadd_pd (_mm256_cvtepi32_pd (n), _mm256_set1_pd (halfPi), x);
+    const auto r2 = _mm256_mul_pd (r, r);
+
+    const auto sa = _mm256_fmadd_pd (r2, _mm256_set1_pd (s3), _mm256_set1_pd (s2));
+    const auto r3 = _mm256_mul_pd (r2, r);
+    const auto r5 = _mm256_mul_pd (r3, r2);
+    const auto sb = _mm256_fmadd_pd (r3, _mm256_set1_pd (s1), r);
+    const auto sine = _mm256_fmadd_pd (sa, r5, sb);
+
+    const auto r4 = _mm256_mul_pd (r2, r2);
+    const auto ca = _mm256_fmadd_pd (r2, _mm256_set1_pd (c1), _mm256_set1_pd (c0));
+    const auto cb = _mm256_fmadd_pd (r2, _mm256_set1_pd (c4), _mm256_set1_pd (c3));
+    const auto r6 = _mm256_mul_pd (r2, r4);
+    const auto cc = _mm256_fmadd_pd (r4, _mm256_set1_pd (c2), ca);
+    const auto cosine = _mm256_fmadd_pd (cb, r6, cc);
+
+    // Odd quadrants take the cosine; quadrants 2 and 3 negate.
+    const auto odd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm_sub_epi32 (_mm_setzero_si128(), _mm_and_si128 (n, _mm_set1_epi32 (1)))));
+    const auto negate = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepi32_epi64 (_mm_srli_epi32 (_mm_and_si128 (n, _mm_set1_epi32 (2)), 1)), 63));
+    auto result = _mm256_cvtpd_ps (_mm256_xor_pd (_mm256_blendv_pd (sine, cosine, odd), negate));
+
+    // Below 2^-12 the sine is the argument itself.
+    const auto tiny = _mm_castsi128_ps (_mm_cmplt_epi32 (bits, _mm_set1_epi32 (0x39800000)));
+    result = _mm_blendv_ps (result, y, tiny);
+
+    const auto large = _mm_cmpgt_epi32 (bits, _mm_set1_epi32 (0x42efffff));
+
+    if (_mm_movemask_epi8 (large) != 0)
+    {
+        alignas (16) float arguments[4], results[4];
+        _mm_store_ps (arguments, y);
+        _mm_store_ps (results, result);
+        alignas (16) std::int32_t isLarge[4];
+        _mm_store_si128 ((__m128i*) isLarge, large);
+
+        for (int k = 0; k < 4; ++k)
+            if (isLarge[k] != 0)
+                results[k] = std::sin (arguments[k]);
+
+        result = _mm_load_ps (results);
+    }
+
+    return result;
+}
+
+// The sine fold before its low cut, e in sineFoldCurve, on four arguments.
+__attribute__ ((target ("avx2,fma"))) void foldRun (const float* arguments, float* folded, int numSamples) noexcept
+{
+    const auto offset = _mm_set1_ps (0.1f);
+
+    for (int i = 0; i < numSamples; i += 4)
+    {
+        const auto s = sine4 (_mm_loadu_ps (arguments + i));
+        auto p = _mm_mul_ps (s, s);
+
+        for (int k = 0; k < 6; ++k)
+            p = _mm_mul_ps (p, s);
+
+        const auto c = sine4 (_mm_sub_ps (_mm_add_ps (p, s), offset));
+        const auto c4 = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (c, c), c), c);
+        const auto d = sine4 (_mm_sub_ps (_mm_add_ps (c4, c), offset));
+        _mm_storeu_ps (folded + i, _mm_sub_ps (_mm_add_ps (_mm_mul_ps (d, d), d), offset));
+    }
+}
+} // namespace fusedSine
+
+// The platform's scalar sine takes its fused multiply-add form on processors with AVX2 and FMA.
+bool fusedSineAvailable() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return available;
+}
+#endif
 } // namespace
 
 std::atomic<float> K_518::lowCutFrequency { 3.0f };
@@ -166,6 +279,35 @@ void K_518::processBlock (double* samples, int numSamples, int channel)
 
     const auto dryShare = static_cast<double> (1.0f - a);
 
+   #if K407_SINE_FOLD_KERNEL
+    // A run shorter than one vector would pay for four sines where it needs one.
+    if (numSamples >= 4 && fusedSineAvailable())
+    {
+        // The fold's three sines run four samples at a time; the low cut then follows sample by sample.
+        constexpr int runLength = 64;
+        alignas (16) float arguments[runLength], folded[runLength];
+
+        for (int start = 0; start < numSamples; start += runLength)
+        {
+            const auto length = std::min (runLength, numSamples - start);
+            auto* run = samples + start;
+
+            for (int i = 0; i < length; ++i)
+                arguments[i] = static_cast<float> (a * run[i]);
+
+            for (int i = length; i < ((length + 3) & ~3); ++i)
+                arguments[i] = 0.0f;
+
+            fusedSine::foldRun (arguments, folded, length);
+
+            for (int i = 0; i < length; ++i)
+                run[i] = lowCutFold (folded[i], channel) + dryShare * run[i];
+        }
+
+        return;
+    }
+   #endif
+
     for (int i = 0; i < numSamples; ++i)
         samples[i] = sineFoldCurve (static_cast<float> (a * samples[i]), channel) + dryShare * samples[i];
 }
@@ -180,8 +322,11 @@ double K_518::sineFoldCurve (double x, int channel)
     const float s = std::sin (static_cast<float> (x));
     const float c = std::sin (s * s * s * s * s * s * s * s + s - 0.1f);
     const float d = std::sin (c * c * c * c + c - 0.1f);
-    const float e = d * d + d - 0.1f;
+    return lowCutFold (d * d + d - 0.1f, channel);
+}
 
+double K_518::lowCutFold (float e, int channel)
+{
     float r = e;
 
     if (channel == 0 || channel == 1)

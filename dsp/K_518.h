@@ -63,6 +63,8 @@ private:
 
     double cubicCurve (double x, int channel);
     double sineFoldCurve (double x, int channel);
+    // The sine fold's last step: its raw value e less the channel's offset follower, with make-up.
+    double lowCutFold (float e, int channel);
 
     void tuneFollowers (float f);
 

@@ -35,6 +35,7 @@ void SoftKneeCompressor::prepare (const juce::dsp::ProcessSpec& spec)
     releaseSmoother.prepare (spec);
     updateTimeCoefficients();
     envelopes.assign (spec.numChannels, 0.0);
+    levelClassRanges.assign (spec.numChannels, {});
     update();
 }
 
@@ -88,11 +89,51 @@ float SoftKneeCompressor::kneeExponent (float slope) const noexcept
     return lagrangeInterpolate (lower, 0.0f, upper, slope, threshold);
 }
 
-double SoftKneeCompressor::staticGain (double level, double levelDb) const noexcept
+SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyLevel (int channel, double level) noexcept
+{
+    auto& range = levelClassRanges[(size_t) channel];
+
+    if (level >= range.low && level <= range.high && range.thresholdDb == thresholdDb && range.kneeDb == kneeDb && range.ratio == ratio)
+        return range.levelClass;
+
+    const auto levelDb = dynamics::levelDb (level);
+    const auto halfKnee = kneeDb / 2.0;
+    const auto kneeUsed = ratio > 1.0 && kneeDb > 0.0;
+
+    LevelClass result;
+    result.roundedDb = std::round (levelDb);
+    result.inKnee = kneeUsed && levelDb > thresholdDb - halfKnee && levelDb < thresholdDb + halfKnee;
+    result.aboveTimeFloor = levelDb > -60.0;
+
+    // The distance in dB to the nearest level where an answer could change (the -100 dB floor
+    // included), less far more than the logarithm's rounding: every level less than that many dB
+    // away gets the same answers, so it needs no logarithm.
+    auto distance = std::min ({ std::abs (levelDb - (result.roundedDb - 0.5)), std::abs (levelDb - (result.roundedDb + 0.5)),
+                                std::abs (levelDb + 60.0), std::abs (levelDb + 100.0) });
+
+    if (kneeUsed)
+        distance = std::min ({ distance, std::abs (levelDb - (thresholdDb - halfKnee)), std::abs (levelDb - (thresholdDb + halfKnee)) });
+
+    const auto span = distance - 1.0e-9;
+    range = {};
+
+    if (level > 0.0 && span > 0.0)
+    {
+        const auto factor = std::exp (span * (2.302585092994045684 / 20.0));
+        range.low = level / factor;
+        range.high = level * factor;
+        range.thresholdDb = thresholdDb;
+        range.kneeDb = kneeDb;
+        range.ratio = ratio;
+        range.levelClass = result;
+    }
+
+    return result;
+}
+
+double SoftKneeCompressor::staticGain (double level, bool inKnee) const noexcept
 {
     const auto halfKnee = kneeDb / 2.0;
-    const auto inKnee = ratio > 1.0 && kneeDb > 0.0
-                        && levelDb > thresholdDb - halfKnee && levelDb < thresholdDb + halfKnee;
 
     if (expanderMode == expanderLaw)
     {
@@ -122,21 +163,21 @@ double SoftKneeCompressor::staticGain (double level, double levelDb) const noexc
     return thresholdLinear > level ? 1.0 : std::pow (level * thresholdInverse, (double) slope);
 }
 
-void SoftKneeCompressor::shortenTimesOnLevelSteps (double levelDb, float gainDb) noexcept
+void SoftKneeCompressor::shortenTimesOnLevelSteps (const LevelClass& levelClass, float gainDb) noexcept
 {
-    const auto roundedDb = std::round (levelDb);
+    const auto roundedDb = levelClass.roundedDb;
 
     // 0 at 20 dB of reduction or more, 1 at none: the less is reduced, the more the times vary.
     const auto unreduced = (std::max (gainDb, -20.0f) + 20.0f) / 20.0f;
 
-    if (roundedDb > lastRoundedLevelDb && levelAbove == 0 && levelDb > -60.0)
+    if (roundedDb > lastRoundedLevelDb && levelAbove == 0 && levelClass.aboveTimeFloor)
     {
         levelAbove = 1;
 
         if (randomRelease && ! autoRelease)
             setReleaseTime ((1.0 - randomJitter (unreduced * 9.99 + 0.01)) * releaseMs);
     }
-    else if (roundedDb < lastRoundedLevelDb && levelAbove == 1 && levelDb > -60.0)
+    else if (roundedDb < lastRoundedLevelDb && levelAbove == 1 && levelClass.aboveTimeFloor)
     {
         levelAbove = 0;
 
@@ -155,13 +196,13 @@ double SoftKneeCompressor::processSample (int channel, double sideChain, double 
         return input;
 
     const auto level = followChannel (channel, sideChain);
-    const auto levelDb = dynamics::levelDb (level);
-    auto gain = (float) staticGain (level, levelDb);
+    const auto levelClass = classifyLevel (channel, level);
+    auto gain = (float) staticGain (level, levelClass.inKnee);
 
     // No reduction, the common case, is 0 dB without a logarithm.
     const auto gainDb = gain == 1.0f ? 0.0f : juce::Decibels::gainToDecibels (gain);
 
-    shortenTimesOnLevelSteps (levelDb, gainDb);
+    shortenTimesOnLevelSteps (levelClass, gainDb);
 
     if (-floorDb > gainDb)
     {

@@ -85,10 +85,31 @@ public:
     bool randomRelease = false;
 
 private:
+    // What the gain law and the time variation read from a level in dB: its rounded value, whether
+    // it lies strictly inside the knee, and whether above -60 dB.
+    struct LevelClass
+    {
+        double roundedDb = 0.0;
+        bool inKnee = false;
+        bool aboveTimeFloor = false;
+    };
+
+    // The levels around the last one that a channel's logarithm was taken of, within which every
+    // answer of LevelClass stays the same for the settings it was found with.
+    struct LevelClassRange
+    {
+        double low = 0.0, high = -1.0;
+        double thresholdDb = 0.0, kneeDb = 0.0, ratio = 1.0;
+        LevelClass levelClass;
+    };
+
+    LevelClass classifyLevel (int channel, double level) noexcept;
+    std::vector<LevelClassRange> levelClassRanges;
+
     double followChannel (int channel, double sideChain) noexcept;
     double applyGainLaw (size_t channel, double x) noexcept;
-    double staticGain (double level, double levelDb) const noexcept;
+    double staticGain (double level, bool inKnee) const noexcept;
     float kneeExponent (float slope) const noexcept;
-    void shortenTimesOnLevelSteps (double levelDb, float gainDb) noexcept;
+    void shortenTimesOnLevelSteps (const LevelClass& levelClass, float gainDb) noexcept;
     bool hasFollower (int channel) const noexcept { return channel >= 0 && (size_t) channel < envelopes.size(); }
 };

@@ -183,7 +183,8 @@ double BBDelay::processSample (double x) noexcept
 
     const auto levelShare = (float) levelSmoother.getNextValue (level);
     const auto q = overflowed ? 0.0f : (float) p;
-    const auto written = saturate (q) * levelShare + (1.0f - levelShare) * q;
+    // With no saturated share the blend is the sample itself (the saturated term is a zero).
+    const auto written = levelShare == 0.0f ? q : saturate (q) * levelShare + (1.0f - levelShare) * q;
 
     const auto d = (float) (std::clamp (u, shortest, longest) * sampleRate);
     const auto depth = (float) depthSmoother.getNextValue (lfoDepth);

@@ -235,6 +235,23 @@ TEST (SoftKneeCompressor, StaticGainOfTheFullLaw)
     }
 }
 
+TEST (SoftKneeCompressor, NewThresholdAppliesAtTheNextSampleOfASteadyLevel)
+{
+    // At -28 dB the level lies below the knee of a -20 dB threshold, and inside the one of -26 dB.
+    auto compressor = instantCompressor (-20.0, 4.0, 10.0, 0);
+    const auto x = toGain (-28.0);
+    int floorReached = -1;
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_DOUBLE_EQ (compressor.processSample (0, x, x, floorReached), x) << i;
+
+    compressor.thresholdDb = -26.0;
+    compressor.update();
+
+    // Inside the knee: (L - (T - w / 2)) p / 2 with p = 1 / 4 - 1.
+    EXPECT_NEAR (toDb (compressor.processSample (0, x, x, floorReached) / x), -1.125, 1e-4);
+}
+
 TEST (SoftKneeCompressor, BlockLawIsAHardKneeCompressorPerChannel)
 {
     // Knee and floor belong to the per-sample law only: the block law ignores them.

@@ -419,8 +419,10 @@ TEST_F (SaturatorTest, ARunGivesExactlyWhatSampleBySampleProcessingGives)
     const Case cases[] = { { "cubic, settled", 0, true }, { "cubic, gliding", 0, false },
                            { "sine fold, settled", 1, true }, { "sine fold, gliding", 1, false } };
 
-    // Values beyond the curve's limits, both zeros and a NaN, in a run of odd length.
-    std::vector<double> input { 0.3, -0.7, 2.5, -4.0, 0.0, -0.0, std::numeric_limits<double>::quiet_NaN(), 1.0, -1.0 };
+    // Values beyond the curve's limits and beyond 120 (where the vector sine hands over to the
+    // scalar one), tiny ones, both zeros and a NaN, in a run of odd length.
+    std::vector<double> input { 0.3, -0.7, 2.5, -4.0, 0.0, -0.0, std::numeric_limits<double>::quiet_NaN(), 1.0, -1.0,
+                                300.0, -1.0e6, 1.0e-5, -3.0e-9 };
 
     for (int i = 0; i < 40; ++i)
         input.push_back (1.6 * std::sin (0.37 * i));
