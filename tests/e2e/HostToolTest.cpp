@@ -116,6 +116,9 @@ const ErrorCase errorCases[] = {
     { "SnapshotSizeWithoutHeight",
       [] (const HostToolTest& test) { return juce::StringArray { "snapshot", modulePath(), test.pathIn ("out.png"), "--size", "784" }; },
       2, "bad value for --size: \"784\"" },
+    { "SnapshotTransportUnknown",
+      [] (const HostToolTest& test) { return juce::StringArray { "snapshot", modulePath(), test.pathIn ("out.png"), "--transport", "fast" }; },
+      2, "bad value for --transport: \"fast\"" },
 };
 
 TEST_P (HostToolErrorTest, FailsWithOneLineOnStderrAndWritesNothing)

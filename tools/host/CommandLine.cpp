@@ -74,7 +74,7 @@ const std::set<juce::String>& optionsOf (Command command)
                                                  "--out" };
     static const std::set<juce::String> stateSave { "--file", "--set", "--norm" };
     static const std::set<juce::String> stateLoad { "--file" };
-    static const std::set<juce::String> snapshot { "--size", "--state", "--set", "--norm", "--reopen" };
+    static const std::set<juce::String> snapshot { "--size", "--state", "--set", "--norm", "--reopen", "--transport" };
     static const std::set<juce::String> none;
 
     switch (command)
@@ -158,6 +158,13 @@ void applyOption (Options& options, const juce::String& option, const juce::Stri
     }
     else if (option == "--reopen")
         options.reopenCount = parseInteger (option, value, 0, 1000);
+    else if (option == "--transport")
+    {
+        if (value != "playing" && value != "stopped")
+            fail ("bad value for --transport: \"" + value + "\" (playing or stopped)");
+
+        options.transportPlaying = value == "playing";
+    }
     else if (option == "--format")
     {
         if (value == "int24")
@@ -254,7 +261,7 @@ Usage:
   k407host state save MODULE --file FILE [--set P=TEXT]... [--norm P=VALUE]...
   k407host state load MODULE --file FILE
   k407host snapshot MODULE FILE.png [--size WxH] [--state FILE] [--set P=TEXT]... [--norm P=VALUE]...
-                   [--reopen N]
+                   [--reopen N] [--transport playing|stopped]
   k407host --help
 
 MODULE is the path of a .vst3 bundle. A parameter P is named by its string ID
@@ -288,6 +295,8 @@ snapshot     opens the plug-in's own editor in a desktop window (an X display is
   --size WxH       asks the editor for that size first; the plug-in may adjust it
   --reopen N       first opens and closes the editor N times while another thread
                    processes audio
+  --transport T    playing: another thread processes audio with the host's transport playing
+                   while the picture is taken (the deck's reels turn); stopped (default): no audio
 
 Exit status: 0 on success, 1 when the work fails, 2 for a bad command line.
 )";

@@ -53,6 +53,7 @@ struct Options
     std::vector<ParameterSetting> settings;
     std::optional<EditorSize> editorSize; // --size of snapshot
     int reopenCount = 0;                  // --reopen of snapshot
+    bool transportPlaying = false;        // --transport of snapshot
 };
 
 // The arguments after the program name. Throws UsageError.

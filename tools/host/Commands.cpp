@@ -223,6 +223,7 @@ void runSnapshot (const Options& options, std::ostream& out)
         out << "reopened: " << options.reopenCount << " times while " << audio.blocksProcessed() << " blocks were processed\n";
     }
 
+    const auto audio = options.transportPlaying ? std::make_unique<BackgroundAudio> (host.instance(), true) : nullptr;
     EditorWindow window (host);
     out << "editor:  " << sizeText (window.size()) << "\n";
 

@@ -135,9 +135,18 @@ juce::Image EditorWindow::capture (int settleMs)
     return grab ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), editor->getWidth(), editor->getHeight());
 }
 
-BackgroundAudio::BackgroundAudio (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)
+juce::Optional<juce::AudioPlayHead::PositionInfo> BackgroundAudio::Transport::getPosition() const
+{
+    PositionInfo position;
+    position.setIsPlaying (playing);
+    return position;
+}
+
+BackgroundAudio::BackgroundAudio (juce::AudioPluginInstance& instance, bool transportPlaying, double sampleRate, int blockSize)
     : plugin (instance)
 {
+    transport.playing = transportPlaying;
+    plugin.setPlayHead (&transport);
     plugin.prepareToPlay (sampleRate, blockSize);
     thread = std::thread ([this, sampleRate, blockSize]
     {
@@ -164,5 +173,6 @@ BackgroundAudio::~BackgroundAudio()
     running.store (false);
     thread.join();
     plugin.releaseResources();
+    plugin.setPlayHead (nullptr);
 }
 } // namespace k407host

@@ -32,17 +32,25 @@ private:
 };
 
 // Processes a steady tone, block after block, on a thread of its own while it exists, as a host's audio
-// thread does.
+// thread does, with the host's transport stopped or playing.
 class BackgroundAudio
 {
 public:
-    explicit BackgroundAudio (juce::AudioPluginInstance& plugin, double sampleRate = 44100.0, int blockSize = 512);
+    explicit BackgroundAudio (juce::AudioPluginInstance& plugin, bool transportPlaying = false, double sampleRate = 44100.0,
+                              int blockSize = 512);
     ~BackgroundAudio();
 
     int blocksProcessed() const { return blocks.load(); }
 
 private:
+    struct Transport : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override;
+        bool playing = false;
+    };
+
     juce::AudioPluginInstance& plugin;
+    Transport transport;
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
     std::thread thread;
