@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "gui/DesignScale.h"
+#include "gui/PanelControls.h"
 
 BandGUI::BandGUI (PluginProcessor& p, juce::String bandTitle, juce::StringArray)
     : juce::AudioProcessorEditor (p),
@@ -34,18 +35,12 @@ BandGUI::BandGUI (PluginProcessor& p, juce::String bandTitle, juce::StringArray)
 
 void BandGUI::attachSlider (MSlider& slider, LAFs::SliderLAF& look)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setLookAndFeel (&look);
-    slider.addListener (this);
-    addAndMakeVisible (slider);
+    panelControls::attachRotary (*this, slider, look);
 }
 
 void BandGUI::attachButton (juce::Button& button, LAFs::ButtonLAF& look)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    button.addListener (this);
-    addAndMakeVisible (button);
+    panelControls::attachToggle (*this, button, look);
 }
 
 //==================================================================================================

@@ -2,6 +2,7 @@
 
 #include "gui/DesignScale.h"
 #include "gui/EmbeddedImages.h"
+#include "gui/PanelControls.h"
 
 namespace
 {
@@ -69,10 +70,7 @@ BarGUI::~BarGUI()
 
 void BarGUI::attachButton (juce::Button& button, LAFs::ButtonLAF& look, bool clickNow)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    panelControls::attachToggle (*this, button, look);
 
     if (clickNow)
         buttonClicked (&button);
@@ -80,10 +78,7 @@ void BarGUI::attachButton (juce::Button& button, LAFs::ButtonLAF& look, bool cli
 
 void BarGUI::attachSlider (juce::Slider& slider, LAFs::SliderLAF& look)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setLookAndFeel (&look);
-    slider.addListener (this);
-    addAndMakeVisible (slider);
+    panelControls::attachRotary (*this, slider, look);
 }
 
 void BarGUI::placeButton (juce::Rectangle<float> design, juce::Button& button, LAFs::ButtonLAF& look)

@@ -4,6 +4,7 @@
 #include "core/PluginProcessor.h"
 #include "gui/DesignScale.h"
 #include "gui/EmbeddedImages.h"
+#include "gui/PanelControls.h"
 
 namespace
 {
@@ -154,18 +155,12 @@ IOMeter::Getter MainGUI::levelGetter (bool isOutput, int channel)
 
 void MainGUI::attachSlider (juce::Slider& slider, LAFs::SliderLAF& look)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setLookAndFeel (&look);
-    slider.addListener (this);
-    addAndMakeVisible (slider);
+    panelControls::attachRotary (*this, slider, look);
 }
 
 void MainGUI::attachButton (juce::Button& button, LAFs::ButtonLAF& look)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    panelControls::attachToggle (*this, button, look);
 }
 
 void MainGUI::placeComponent (float x, float y, float w, float h, juce::Component& component)

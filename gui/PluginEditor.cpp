@@ -3,6 +3,7 @@
 #include "core/ParameterIds.h"
 #include "core/PluginProcessor.h"
 #include "gui/DesignScale.h"
+#include "gui/PanelControls.h"
 
 #include <K407Resources.h>
 
@@ -108,10 +109,7 @@ PluginEditor::~PluginEditor()
 
 void PluginEditor::attachButton (juce::Button& button, LAFs::ButtonLAF& look, bool clickNow)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    panelControls::attachToggle (*this, button, look);
 
     if (clickNow)
         buttonClicked (&button);
@@ -119,10 +117,7 @@ void PluginEditor::attachButton (juce::Button& button, LAFs::ButtonLAF& look, bo
 
 void PluginEditor::attachSlider (juce::Slider& slider, LAFs::SliderLAF& look)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setLookAndFeel (&look);
-    slider.addListener (this);
-    addAndMakeVisible (slider);
+    panelControls::attachRotary (*this, slider, look);
 }
 
 void PluginEditor::placeButton (float x, float y, float w, float h, juce::Button& button, LAFs::ButtonLAF& look)

@@ -4,6 +4,7 @@
 #include "core/PluginProcessor.h"
 #include "gui/DesignScale.h"
 #include "gui/EmbeddedImages.h"
+#include "gui/PanelControls.h"
 
 namespace
 {
@@ -107,18 +108,12 @@ float PluginGUI::designHeightFor (bool deckExpanded, bool lowerBarShown)
 
 void PluginGUI::attachButton (juce::Button& button, LAFs::ButtonLAF& look)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    panelControls::attachToggle (*this, button, look);
 }
 
 void PluginGUI::attachSlider (juce::Slider& slider, LAFs::SliderLAF& look)
 {
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setLookAndFeel (&look);
-    slider.addListener (this);
-    addAndMakeVisible (slider);
+    panelControls::attachRotary (*this, slider, look);
 }
 
 void PluginGUI::resized()
