@@ -57,9 +57,7 @@ void CompressionStage::updateAutoTimes (const juce::AudioBuffer<double>& key) no
 
 void CompressionStage::saturate (double& sample, int channel) noexcept
 {
-    const auto g = compressor->lastGain;
-    const auto gainDb = g == 1.0f ? 0.0f : (g > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (g)) : -100.0f);
-    const auto d = -gainDb;
+    const auto d = -compressor->lastGainDb;
     const auto cubicShare = std::min (30.0f, 0.75f * d);
     const auto sineShare = std::min (50.0f, 1.25f * d);
     const auto t = (jitterRandom.nextFloat() * 2.0f - 1.0f) * 0.01f;

@@ -204,14 +204,17 @@ double SoftKneeCompressor::processSample (int channel, double sideChain, double 
 
     shortenTimesOnLevelSteps (levelClass, gainDb);
 
+    // The gain itself stands for its dB value; only at the -100 dB floor of that value is it 0.
     if (-floorDb > gainDb)
     {
         gain = (float) juce::Decibels::decibelsToGain (-floorDb);
+        lastGainDb = std::max (-100.0f, (float) -floorDb);
         floorReached = 1;
     }
     else
     {
-        gain = juce::Decibels::decibelsToGain (gainDb);
+        gain = gainDb > -100.0f ? gain : 0.0f;
+        lastGainDb = gainDb;
     }
 
     lastGain = gain;

@@ -54,6 +54,7 @@ public:
 
     int levelAbove = 0;
     float lastGain = 0.0f;
+    float lastGainDb = -100.0f;  // lastGain in dB (at least -100 dB), set by processSample
     bool autoAttack = false;
     bool autoRelease = false;
     CrestFactorDetector crest;
