@@ -6,6 +6,17 @@
 
 #include <memory>
 
+// A press of the main mouse on `target`, as the editor sees it through its nested mouse listening.
+inline void pressMouseOn (PluginEditor& editor, juce::Component& target)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, juce::MouseInputSource::defaultPressure,
+                                  juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                  juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &target, &target, now,
+                                  {}, now, 1, false);
+    editor.mouseDown (press);
+}
+
 // A processor on a fresh documents root with its editor, built as a host builds them. The editor goes
 // before the processor.
 struct EditorFixture

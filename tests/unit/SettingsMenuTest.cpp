@@ -231,12 +231,7 @@ TEST (SettingsMenuTest, AboutShowsTheBoxAndGivesTheControlsBackWithTheWidenerHid
     EXPECT_FALSE (editor.presetBar.isVisible());
     EXPECT_FALSE (editor.widener.isVisible());
 
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, juce::MouseInputSource::defaultPressure,
-                                  juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                                  juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &editor.aboutBox,
-                                  &editor.aboutBox, now, {}, now, 1, false);
-    editor.mouseDown (click);
+    pressMouseOn (editor, editor.aboutBox);
     editor.timerCallback (PluginEditor::aboutTimer);
     EXPECT_FALSE (editor.aboutBox.isVisible());
     EXPECT_TRUE (editor.presetBar.isVisible());
