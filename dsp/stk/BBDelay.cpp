@@ -86,19 +86,29 @@ __m128d clamped (__m128d v, __m128d low, __m128d high) noexcept
     return _mm_min_pd (_mm_max_pd (v, low), high);
 }
 
-// Two MSmoothers stepped as getNextValue steps one, towards fixed finite targets.
+// Two MSmoothers stepped as getNextValue steps one, towards fixed finite targets. Once a value
+// equals its target and the snap distance is above 0, every step gives exactly the target (a step
+// of 0, then the snap), so settled smoothers skip the arithmetic.
 struct SmootherLanes
 {
     SmootherLanes (const MSmoother& first, const MSmoother& second, double firstTarget, double secondTarget) noexcept
         : target (lanes (firstTarget, secondTarget)),
           current (lanes (first.getCurrent(), second.getCurrent())),
           coefficient (lanes (first.getCoefficient(), second.getCoefficient())),
-          snapDistance (lanes (first.getSnapDistance(), second.getSnapDistance()))
+          snapDistance (lanes (first.getSnapDistance(), second.getSnapDistance())),
+          settled (_mm_movemask_pd (_mm_and_pd (_mm_cmpeq_pd (current, target),
+                                                _mm_cmpgt_pd (snapDistance, _mm_setzero_pd()))) == 3)
     {
     }
 
     __m128d next() noexcept
     {
+        if (settled)
+        {
+            current = target;
+            return current;
+        }
+
         current = _mm_add_pd (current, _mm_mul_pd (_mm_sub_pd (target, current), coefficient));
         current = select (_mm_cmpgt_pd (snapDistance, magnitude (_mm_sub_pd (target, current))), target, current);
         return current;
@@ -111,6 +121,7 @@ struct SmootherLanes
     }
 
     __m128d target, current, coefficient, snapDistance;
+    bool settled;
 };
 
 // Two FixedIir filters stepped as FixedIir::processSample steps one; values interleaved by lane.
