@@ -143,12 +143,8 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
         auto* x0 = wet.getWritePointer (0);
         auto* x1 = wet.getWritePointer (1);
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            x0[i] = offsetLines[0].processSample (x0[i]);
-            x1[i] = offsetLines[1].processSample (x1[i]);
-        }
-
+        offsetLines[0].processSamples (x0, numSamples);
+        offsetLines[1].processSamples (x1, numSamples);
         stk::BBDelay::processPair (voices[0], voices[1], x0, x1, numSamples);
     }
     else
