@@ -391,6 +391,16 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
     auto cutState = floatLanes (first.lowCut.state, second.lowCut.state);
     auto t = lanes (first.smoothedTime, second.smoothedTime);
 
+    // A sine at rate 0 gives one value for the whole run. A depth settled on 0 makes the
+    // modulation term a zero, and the delay in samples (above 0) plus a zero is itself.
+    const bool stillModulation = first.lfo.isStill() && second.lfo.isStill();
+    const auto stillValue = stillModulation ? _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()))
+                                            : _mm_setzero_ps();
+    const bool unmodulated = depth.settled && first.lfoDepth == 0.0 && second.lfoDepth == 0.0;
+
+    if (unmodulated)
+        depth.next(); // every step of a settled glide lands on its target
+
     auto start = historyWindow;
 
     // clearLoopState on the lanes whose bits are set in `mask`.
@@ -436,7 +446,7 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
         previousCompressed = v;
 
         const auto p = preFilter.processSample (v, start);
-        const auto m = _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()));
+        const auto m = stillModulation ? stillValue : _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()));
         smoothedTime = _mm_add_pd (_mm_mul_pd (timeInputShare, t), _mm_mul_pd (timeCoefficient, smoothedTime));
 
         const auto overflowed = _mm_cmpnle_pd (magnitude (p), largestFloat);
@@ -463,8 +473,12 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
         }
 
         const auto d = _mm_cvtpd_ps (_mm_mul_pd (clamped (smoothedTime, shortest, longest), rate));
-        const auto modulation = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (depthScale, _mm_cvtpd_ps (depth.next())), d), m);
-        const auto samples = _mm_max_ps (shortestDelay, _mm_min_ps (longestDelay, _mm_add_ps (d, modulation)));
+        auto modulated = d;
+
+        if (! unmodulated)
+            modulated = _mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (depthScale, _mm_cvtpd_ps (depth.next())), d), m));
+
+        const auto samples = _mm_max_ps (shortestDelay, _mm_min_ps (longestDelay, modulated));
 
         first.line.setDelayTarget (lane (samples, 0));
         second.line.setDelayTarget (lane (samples, 1));
