@@ -3,6 +3,8 @@
 #include "dsp/stk/DSPHost.h"
 #include "dsp/stk/StkError.h"
 
+#include <cmath>
+
 namespace stk
 {
 
@@ -79,9 +81,9 @@ void DelayL::processSamples (double* samples, int numSamples) noexcept
     auto fraction = 0.0;
     auto y = 0.0;
 
-    for (int i = 0; i < numSamples; ++i)
+    // placeReadPosition for the sample about to be written at `in`.
+    auto place = [&]
     {
-        // placeReadPosition and writeAndRead, step for step.
         auto readPosition = (double) in - d;
 
         while (readPosition < 0.0)
@@ -92,15 +94,46 @@ void DelayL::processSamples (double* samples, int numSamples) noexcept
 
         if (out == ringSize)
             out = 0;
+    };
 
+    // writeAndRead; the read position then moves on by one, as the line's own does.
+    auto writeAndRead = [&] (int i, double omFraction)
+    {
         ring[in] = samples[i] * inputGain;
 
         if (++in == ringSize)
             in = 0;
 
         const auto next = out + 1 < ringSize ? out + 1 : 0;
-        y = ring[out] * (1.0 - fraction) + ring[next] * fraction;
+        y = ring[out] * omFraction + ring[next] * fraction;
         samples[i] = y;
+        out = next;
+    };
+
+    // When the write position minus d and the ring size are exact in double precision (d in
+    // 2^-32 steps, both below 2^20), every sample's read position is the last one plus one, with
+    // the same fraction: the run places it once.
+    constexpr auto step = 1.0 / 4294967296.0;
+    const bool exact = ringSize < (1u << 20) && std::floor (d / step) * step == d;
+
+    place();
+
+    if (exact)
+    {
+        const auto omFraction = 1.0 - fraction;
+
+        for (int i = 0; i < numSamples; ++i)
+            writeAndRead (i, omFraction);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (i > 0)
+                place();
+
+            writeAndRead (i, 1.0 - fraction);
+        }
     }
 
     smoother.setCurrent (d);
@@ -108,7 +141,7 @@ void DelayL::processSamples (double* samples, int numSamples) noexcept
     alpha = fraction;
     omAlpha = 1.0 - fraction;
     inPoint = in;
-    outPoint = out + 1 == ringSize ? 0 : out + 1;
+    outPoint = out;
     lastOutput[0] = y;
 }
 

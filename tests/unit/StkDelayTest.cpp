@@ -411,18 +411,21 @@ TEST (DelayL, ProcessFramesGlidesOncePerCallAndMatchesProcessSample)
 
 TEST (DelayL, ProcessSamplesGivesProcessSamplesBitsInRunsOfAnyLength)
 {
-    struct Case { bool gliding; double target; };
+    struct Case { bool gliding; double target; unsigned long maxDelay; };
     const Case cases[] = {
-        { true, 37.3 },   // glides, then settles on a delay between samples
-        { true, 98.0 },   // settles on the longest delay of the ring
-        { false, 12.75 }, // set at once
+        // Glides, then settles between samples at a delay of many binary places, whose difference
+        // from the write position rounds once that position has grown.
+        { true, 37.3, 4095 },
+        { true, 20.5, 99 },   // settles half-way between samples
+        { true, 98.0, 99 },   // settles on the longest delay of the ring
+        { false, 12.75, 99 }, // set at once
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.target);
         stk::DSPHost host;
-        stk::DelayL run (&host, 0.0, 99), single (&host, 0.0, 99);
+        stk::DelayL run (&host, 0.0, c.maxDelay), single (&host, 0.0, c.maxDelay);
 
         for (auto* line : { &run, &single })
         {
