@@ -387,7 +387,7 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
 
     auto previousCompressed = lanes (first.previousCompressed, second.previousCompressed);
     auto feedbackSample = lanes (first.feedbackSample, second.feedbackSample);
-    auto smoothedTime = lanes (first.timeLowPass.state, second.timeLowPass.state);
+    auto lowPassedTime = lanes (first.timeLowPass.state, second.timeLowPass.state);
     auto cutState = floatLanes (first.lowCut.state, second.lowCut.state);
     auto t = lanes (first.smoothedTime, second.smoothedTime);
 
@@ -447,7 +447,7 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
 
         const auto p = preFilter.processSample (v, start);
         const auto m = stillModulation ? stillValue : _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()));
-        smoothedTime = _mm_add_pd (_mm_mul_pd (timeInputShare, t), _mm_mul_pd (timeCoefficient, smoothedTime));
+        lowPassedTime = _mm_add_pd (_mm_mul_pd (timeInputShare, t), _mm_mul_pd (timeCoefficient, lowPassedTime));
 
         const auto overflowed = _mm_cmpnle_pd (magnitude (p), largestFloat);
         const auto overflowMask = _mm_movemask_pd (overflowed);
@@ -472,7 +472,7 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
             written = select (saturating, blended, q);
         }
 
-        const auto d = _mm_cvtpd_ps (_mm_mul_pd (clamped (smoothedTime, shortest, longest), rate));
+        const auto d = _mm_cvtpd_ps (_mm_mul_pd (clamped (lowPassedTime, shortest, longest), rate));
         auto modulated = d;
 
         if (! unmodulated)
@@ -529,7 +529,7 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
         auto& voice = *voices[index];
         voice.previousCompressed = lane (previousCompressed, index);
         voice.feedbackSample = lane (feedbackSample, index);
-        voice.timeLowPass.state = lane (smoothedTime, index);
+        voice.timeLowPass.state = lane (lowPassedTime, index);
         voice.lowCut.state = lane (cutState, index);
         voice.smoothedTime = lane (t, index);
     }
