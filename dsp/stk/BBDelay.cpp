@@ -401,6 +401,20 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
     if (unmodulated)
         depth.next(); // every step of a settled glide lands on its target
 
+    // A settled time glide whose low-passed time gives its own bits back after a step holds the
+    // delay path still: the same time, and then the same delay in samples, every sample.
+    const auto settledTime = clamped (time.target, shortest, longest);
+    const auto nextLowPassed = _mm_add_pd (_mm_mul_pd (timeInputShare, settledTime), _mm_mul_pd (timeCoefficient, lowPassedTime));
+    const bool stillTime = time.settled && _mm_movemask_pd (_mm_cmpeq_pd (nextLowPassed, lowPassedTime)) == 3;
+    const bool stillDelay = stillTime && unmodulated;
+    const auto stillSamples = _mm_max_ps (shortestDelay, _mm_min_ps (longestDelay, _mm_cvtpd_ps (_mm_mul_pd (clamped (lowPassedTime, shortest, longest), rate))));
+
+    if (stillTime)
+    {
+        time.next();
+        t = settledTime;
+    }
+
     auto start = historyWindow;
 
     // clearLoopState on the lanes whose bits are set in `mask`.
@@ -437,7 +451,11 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
         auto x = lanes (x0[i], x1[i]);
         x = _mm_and_pd (x, _mm_cmple_pd (magnitude (x), largestDouble)); // not finite: 0
 
-        t = clamped (time.next(), shortest, longest);
+        if (! stillTime)
+        {
+            t = clamped (time.next(), shortest, longest);
+            lowPassedTime = _mm_add_pd (_mm_mul_pd (timeInputShare, t), _mm_mul_pd (timeCoefficient, lowPassedTime));
+        }
 
         const auto s = _mm_mul_pd (x, inputScale);
         const auto envelope = inputFollower.processSample (magnitude (previousCompressed), start);
@@ -447,7 +465,6 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
 
         const auto p = preFilter.processSample (v, start);
         const auto m = stillModulation ? stillValue : _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()));
-        lowPassedTime = _mm_add_pd (_mm_mul_pd (timeInputShare, t), _mm_mul_pd (timeCoefficient, lowPassedTime));
 
         const auto overflowed = _mm_cmpnle_pd (magnitude (p), largestFloat);
         const auto overflowMask = _mm_movemask_pd (overflowed);
@@ -472,13 +489,18 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
             written = select (saturating, blended, q);
         }
 
-        const auto d = _mm_cvtpd_ps (_mm_mul_pd (clamped (lowPassedTime, shortest, longest), rate));
-        auto modulated = d;
+        auto samples = stillSamples;
 
-        if (! unmodulated)
-            modulated = _mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (depthScale, _mm_cvtpd_ps (depth.next())), d), m));
+        if (! stillDelay)
+        {
+            const auto d = _mm_cvtpd_ps (_mm_mul_pd (clamped (lowPassedTime, shortest, longest), rate));
+            auto modulated = d;
 
-        const auto samples = _mm_max_ps (shortestDelay, _mm_min_ps (longestDelay, modulated));
+            if (! unmodulated)
+                modulated = _mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (depthScale, _mm_cvtpd_ps (depth.next())), d), m));
+
+            samples = _mm_max_ps (shortestDelay, _mm_min_ps (longestDelay, modulated));
+        }
 
         first.line.setDelayTarget (lane (samples, 0));
         second.line.setDelayTarget (lane (samples, 1));

@@ -393,14 +393,17 @@ TEST (BBDelay, HugeInputLeavesNothingNonFiniteBehind)
 
 // Two voices run side by side give each voice's own samples to the bit, whatever the runs' lengths
 // and whichever voice's loop restarts on a huge level or discards a bad sample; with the delay
-// swinging and with it still (the tape-delay effect's setting).
+// swinging, with it still, and settled (the tape-delay effect's setting).
 TEST (BBDelay, PairGivesEachVoiceItsOwnSamples)
 {
     constexpr double rate = 48000.0;
 
-    for (const bool modulated : { true, false })
+    // Settled: every glide has landed and the low-passed delay time no longer moves.
+    enum class Setup { modulated, still, settled };
+
+    for (const auto setup : { Setup::modulated, Setup::still, Setup::settled })
     {
-        SCOPED_TRACE (modulated ? "modulated" : "still");
+        SCOPED_TRACE ((int) setup);
         Voice single[2] { Voice (rate), Voice (rate) };
         Voice paired[2] { Voice (rate), Voice (rate) };
 
@@ -409,12 +412,12 @@ TEST (BBDelay, PairGivesEachVoiceItsOwnSamples)
             pair[0].voice->setDelayTime (0.01);
             pair[0].voice->setFeedback (0.7);
             pair[0].voice->setLevel (0.5f);
-            pair[0].voice->setModulationDepth (0.5f);
-            pair[0].voice->setModulationRate (2.0f);
+            pair[0].voice->setModulationDepth (setup == Setup::settled ? 0.0f : 0.5f);
+            pair[0].voice->setModulationRate (setup == Setup::settled ? 0.0f : 2.0f);
             pair[1].voice->setDelayTime (0.003);
             pair[1].voice->setFeedback (0.3);
             pair[1].voice->setLevel (0.0f);
-            pair[1].voice->setModulationRate (1.0f);
+            pair[1].voice->setModulationRate (setup == Setup::settled ? 0.0f : 1.0f);
             pair[1].voice->setSnapScale (30.0);
 
             for (int v = 0; v < 2; ++v)
@@ -423,13 +426,21 @@ TEST (BBDelay, PairGivesEachVoiceItsOwnSamples)
                 pair[v].prepare();
             }
 
+            if (setup == Setup::settled)
+            {
+                for (int v = 0; v < 2; ++v)
+                    pair[v].run (std::vector<double> (200000, 0.0));
+
+                continue;
+            }
+
             // Glides under way.
             pair[0].voice->setDelayTime (0.012);
             pair[0].voice->setLevel (0.8f);
             pair[1].voice->setFeedback (0.6);
 
             // Still: the sines stop part way through their period, and voice 1 is not modulated.
-            if (! modulated)
+            if (setup == Setup::still)
             {
                 for (int v = 0; v < 2; ++v)
                 {
