@@ -9,6 +9,11 @@
  #include <emmintrin.h>
 #endif
 
+#if defined (__x86_64__) && defined (__GNUC__)
+ #include <immintrin.h>
+ #define K407_WIDE_CUBIC 1
+#endif
+
 // The vector sine copies the GNU C library's single-precision sine, so it is built only against it.
 #if defined (__x86_64__) && defined (__GNUC__) && defined (__GLIBC__)
  #include <immintrin.h>
@@ -46,13 +51,80 @@ float tripleCubic (float b) noexcept
     return b;
 }
 
-// A settled cubic saturator on a run of samples: x becomes curve (a x) gain + (1 - a) x. Where SSE2
-// is available two samples go through each step together, by exactly the scalar operations (the
-// compiler does not vectorise the mixed single and double precision steps itself).
+#if K407_WIDE_CUBIC
+// One pass of tripleCubic on four samples.
+__attribute__ ((target ("avx"))) inline __m128 cubicPass4 (__m128 b) noexcept
+{
+    const auto squared = _mm256_cvtps_pd (_mm_mul_ps (b, b));
+    const auto third = _mm256_add_pd (_mm256_mul_pd (squared, _mm256_set1_pd (0x1.5555555p-2)),
+                                      _mm256_mul_pd (squared, _mm256_set1_pd (0x1.5555555p-32)));
+    return _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), third),
+                                           _mm256_mul_pd (_mm256_set1_pd (1.5), _mm256_cvtps_pd (b))));
+}
+
+// jlimit (-1, 1, a x) in single precision on four samples, as (1 < v ? 1 : v), then (-1 > v ? -1 : v):
+// a NaN passes through.
+__attribute__ ((target ("avx"))) inline __m128 limitedProduct4 (__m256d amount, __m256d x) noexcept
+{
+    return _mm_max_ps (_mm_set1_ps (-1.0f), _mm_min_ps (_mm_set1_ps (1.0f), _mm256_cvtpd_ps (_mm256_mul_pd (amount, x))));
+}
+
+// cubicRun's steps on four samples at a time for processors with AVX; returns how many it took.
+__attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples, float a, double dryShare, float gain) noexcept
+{
+    const auto amount = _mm256_set1_pd ((double) a);
+    const auto dry = _mm256_set1_pd (dryShare);
+    const auto curveGain = _mm_set1_ps (gain);
+    int i = 0;
+
+    // Two groups of four side by side: each pass waits for the one before, so the groups' passes
+    // interleave in program order for the core to overlap them.
+    for (; i + 8 <= numSamples; i += 8)
+    {
+        const auto x0 = _mm256_loadu_pd (samples + i);
+        const auto x1 = _mm256_loadu_pd (samples + i + 4);
+        auto v0 = limitedProduct4 (amount, x0);
+        auto v1 = limitedProduct4 (amount, x1);
+
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            v0 = cubicPass4 (v0);
+            v1 = cubicPass4 (v1);
+        }
+
+        _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v0, curveGain)), _mm256_mul_pd (dry, x0)));
+        _mm256_storeu_pd (samples + i + 4, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v1, curveGain)), _mm256_mul_pd (dry, x1)));
+    }
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const auto x = _mm256_loadu_pd (samples + i);
+        const auto v = cubicPass4 (cubicPass4 (cubicPass4 (limitedProduct4 (amount, x))));
+        _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v, curveGain)), _mm256_mul_pd (dry, x)));
+    }
+
+    return i;
+}
+
+bool avxAvailable() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx");
+    return available;
+}
+#endif
+
+// A settled cubic saturator on a run of samples: x becomes curve (a x) gain + (1 - a) x. Where AVX or
+// SSE2 is available four or two samples go through each step together, by exactly the scalar
+// operations (the compiler does not vectorise the mixed single and double precision steps itself).
 void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
 {
     const auto dryShare = static_cast<double> (1.0f - a);
     int i = 0;
+
+   #if K407_WIDE_CUBIC
+    if (avxAvailable())
+        i = cubicRun4 (samples, numSamples, a, dryShare, gain);
+   #endif
 
    #if defined (__SSE2__)
     const auto amount = _mm_set1_pd ((double) a);
