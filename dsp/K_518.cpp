@@ -29,6 +29,9 @@ constexpr float switchOffAmount = 1.0e-4f;
 
 // Samples per pass of the settled sine fold: its raw values wait in arrays of this length for the low cut.
 constexpr int foldRunLength = 64;
+
+// Samples per step of the vector sine fold (a divisor of foldRunLength); runs are padded to a multiple.
+constexpr int foldStep = 16;
 constexpr double glideSeconds = 0.6;
 
 // A third of a square of single precision, rounded exactly as a division by 3 would round it, without
@@ -165,7 +168,8 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
 #if K407_SINE_FOLD_KERNEL
 // The platform's single-precision sine on four samples at once: the same reduction, polynomials and
 // fused multiply-adds as its scalar routine for processors with FMA, so every result is bit for bit
-// std::sin's. Arguments of at least 120 in size (or not finite) are left to std::sin itself.
+// std::sin's. Arguments of at least 120 in size (or not finite) are left to std::sin itself
+// (largeSines).
 namespace fusedSine
 {
 constexpr double inverseHalfPi = 0x1.45f306dc9c883p+23; // 2 / pi, scaled by 2^24
@@ -174,7 +178,7 @@ constexpr double c0 = 1.0, c1 = -0x1.ffffffd0c621cp-2, c2 = 0x1.55553e1068f19p-5
                  c4 = 0x1.99343027bf8c3p-16;
 constexpr double s1 = -0x1.555545995a603p-3, s2 = 0x1.1107605230bc4p-7, s3 = -0x1.994eb3774cf24p-13;
 
-__attribute__ ((target ("avx2,fma"))) __m128 sine4 (__m128 y) noexcept
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m128 sineCore4 (__m128 y) noexcept
 {
     const auto bits = _mm_and_si128 (_mm_castps_si128 (y), _mm_set1_epi32 (0x7fffffff));
     const auto x = _mm256_cvtps_pd (y);
@@ -205,45 +209,79 @@ __attribute__ ((target ("avx2,fma"))) __m128 sine4 (__m128 y) noexcept
 
     // Below 2^-12 the sine is the argument itself.
     const auto tiny = _mm_castsi128_ps (_mm_cmplt_epi32 (bits, _mm_set1_epi32 (0x39800000)));
-    result = _mm_blendv_ps (result, y, tiny);
-
-    const auto large = _mm_cmpgt_epi32 (bits, _mm_set1_epi32 (0x42efffff));
-
-    if (_mm_movemask_epi8 (large) != 0)
-    {
-        alignas (16) float arguments[4], results[4];
-        _mm_store_ps (arguments, y);
-        _mm_store_ps (results, result);
-        alignas (16) std::int32_t isLarge[4];
-        _mm_store_si128 ((__m128i*) isLarge, large);
-
-        for (int k = 0; k < 4; ++k)
-            if (isLarge[k] != 0)
-                results[k] = std::sin (arguments[k]);
-
-        result = _mm_load_ps (results);
-    }
-
-    return result;
+    return _mm_blendv_ps (result, y, tiny);
 }
 
-// The sine fold before its low cut, e in sineFoldCurve, on four arguments.
+// The results of sineCore4 for the arguments it does not take, from std::sin.
+__attribute__ ((target ("avx2,fma"), noinline)) __m128 largeSines (__m128 y, __m128 result, __m128i large) noexcept
+{
+    alignas (16) float arguments[4], results[4];
+    _mm_store_ps (arguments, y);
+    _mm_store_ps (results, result);
+    alignas (16) std::int32_t isLarge[4];
+    _mm_store_si128 ((__m128i*) isLarge, large);
+
+    for (int k = 0; k < 4; ++k)
+        if (isLarge[k] != 0)
+            results[k] = std::sin (arguments[k]);
+
+    return _mm_load_ps (results);
+}
+
+// The sines of two groups of four arguments in place. Both groups' steps run in one stretch of
+// code, so that the core overlaps two chains of dependent steps.
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void sines8 (__m128& y0, __m128& y1) noexcept
+{
+    const auto r0 = sineCore4 (y0);
+    const auto r1 = sineCore4 (y1);
+    const auto limit = _mm_set1_epi32 (0x42efffff);
+    const auto magnitude = _mm_set1_epi32 (0x7fffffff);
+    const auto large0 = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (y0), magnitude), limit);
+    const auto large1 = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (y1), magnitude), limit);
+
+    y0 = _mm_movemask_epi8 (large0) != 0 ? largeSines (y0, r0, large0) : r0;
+    y1 = _mm_movemask_epi8 (large1) != 0 ? largeSines (y1, r1, large1) : r1;
+}
+
+// The sine fold before its low cut, e in sineFoldCurve, on numSamples arguments rounded up to a
+// multiple of foldStep: four groups of four take each step together, so that the core overlaps their
+// chains of dependent steps.
 __attribute__ ((target ("avx2,fma"))) void foldRun (const float* arguments, float* folded, int numSamples) noexcept
 {
+    constexpr int groups = foldStep / 4;
     const auto offset = _mm_set1_ps (0.1f);
 
-    for (int i = 0; i < numSamples; i += 4)
+    for (int i = 0; i < numSamples; i += foldStep)
     {
-        const auto s = sine4 (_mm_loadu_ps (arguments + i));
-        auto p = _mm_mul_ps (s, s);
+        __m128 v[groups];
 
-        for (int k = 0; k < 6; ++k)
-            p = _mm_mul_ps (p, s);
+        for (int g = 0; g < groups; ++g)
+            v[g] = _mm_loadu_ps (arguments + i + 4 * g);
 
-        const auto c = sine4 (_mm_sub_ps (_mm_add_ps (p, s), offset));
-        const auto c4 = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (c, c), c), c);
-        const auto d = sine4 (_mm_sub_ps (_mm_add_ps (c4, c), offset));
-        _mm_storeu_ps (folded + i, _mm_sub_ps (_mm_add_ps (_mm_mul_ps (d, d), d), offset));
+        for (int g = 0; g < groups; g += 2)
+            sines8 (v[g], v[g + 1]);
+
+        for (int g = 0; g < groups; ++g)
+        {
+            auto p = _mm_mul_ps (v[g], v[g]);
+
+            for (int k = 0; k < 6; ++k)
+                p = _mm_mul_ps (p, v[g]);
+
+            v[g] = _mm_sub_ps (_mm_add_ps (p, v[g]), offset);
+        }
+
+        for (int g = 0; g < groups; g += 2)
+            sines8 (v[g], v[g + 1]);
+
+        for (int g = 0; g < groups; ++g)
+            v[g] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (v[g], v[g]), v[g]), v[g]), v[g]), offset);
+
+        for (int g = 0; g < groups; g += 2)
+            sines8 (v[g], v[g + 1]);
+
+        for (int g = 0; g < groups; ++g)
+            _mm_storeu_ps (folded + i + 4 * g, _mm_sub_ps (_mm_add_ps (_mm_mul_ps (v[g], v[g]), v[g]), offset));
     }
 }
 } // namespace fusedSine
@@ -453,7 +491,7 @@ void K_518::foldRuns (std::array<double*, 2> runs, int numRuns, int numSamples, 
             for (int i = 0; i < length; ++i)
                 arguments[i] = static_cast<float> (a * run[i]);
 
-            for (int i = length; i < ((length + 3) & ~3); ++i)
+            for (int i = length; i < ((length + foldStep - 1) / foldStep) * foldStep; ++i)
                 arguments[i] = 0.0f;
 
             fusedSine::foldRun (arguments, folded[k], length);
