@@ -221,14 +221,32 @@ double SoftKneeCompressor::processSample (int channel, double sideChain, double 
     return gain * input;
 }
 
-double SoftKneeCompressor::applyGainLaw (size_t channel, double x) noexcept
+SoftKneeCompressor::PlainLaw::PlainLaw (const SoftKneeCompressor& c) noexcept
+    : squared (c.detectorMode == rmsMode),
+      attackCoef (c.attackCoef),
+      releaseCoef (c.releaseCoef),
+      thresholdLinear (c.thresholdLinear),
+      thresholdInverse (c.thresholdInverse),
+      exponent (c.ratioInverse - 1.0)
 {
-    const auto level = followChannel ((int) channel, x);
+}
+
+inline double SoftKneeCompressor::PlainLaw::apply (double& state, double x, double& gain) const noexcept
+{
+    state = dynamics::followLevel (state, dynamics::followerLevel<double> (x, squared), attackCoef, releaseCoef);
+    const auto level = squared ? std::sqrt (state) : state;
 
     // A level of 0 also stays at unity under a threshold of 0.
-    const auto gain = level <= 0.0 || level < thresholdLinear ? 1.0 : std::pow (level * thresholdInverse, ratioInverse - 1.0);
-    lastGain = (float) gain;
+    gain = level <= 0.0 || level < thresholdLinear ? 1.0 : std::pow (level * thresholdInverse, exponent);
     return gain * x;
+}
+
+double SoftKneeCompressor::applyGainLaw (size_t channel, double x) noexcept
+{
+    double gain = 1.0;
+    const auto y = PlainLaw (*this).apply (envelopes[channel], x, gain);
+    lastGain = (float) gain;
+    return y;
 }
 
 void SoftKneeCompressor::process (const juce::dsp::ProcessContextReplacing<double>& context) noexcept
@@ -244,25 +262,46 @@ void SoftKneeCompressor::processInSeries (SoftKneeCompressor& first, SoftKneeCom
     auto channelsOf = [&block] (const SoftKneeCompressor& stage) { return std::min (block.getNumChannels(), stage.envelopes.size()); };
     const auto n = block.getNumSamples();
 
-    // The channels' followers are independent, so they advance side by side, and the last sample
-    // of the last channel still sets lastGain.
+    // The channels' followers are independent, so they advance side by side with their states in
+    // registers, and the last sample of the last channel still sets lastGain.
     if (channelsOf (first) == 2 && (second == nullptr || channelsOf (*second) == 2))
     {
         auto* left = block.getChannelPointer (0);
         auto* right = block.getChannelPointer (1);
+        const PlainLaw firstLaw (first);
+        auto firstLeft = first.envelopes[0], firstRight = first.envelopes[1];
+        double firstGain = first.lastGain, leftGain = 1.0;
 
-        for (size_t i = 0; i < n; ++i)
+        if (second == nullptr)
         {
-            left[i] = first.applyGainLaw (0, left[i]);
-            right[i] = first.applyGainLaw (1, right[i]);
-
-            if (second != nullptr)
+            for (size_t i = 0; i < n; ++i)
             {
-                left[i] = second->applyGainLaw (0, left[i]);
-                right[i] = second->applyGainLaw (1, right[i]);
+                left[i] = firstLaw.apply (firstLeft, left[i], leftGain);
+                right[i] = firstLaw.apply (firstRight, right[i], firstGain);
             }
         }
+        else
+        {
+            const PlainLaw secondLaw (*second);
+            auto secondLeft = second->envelopes[0], secondRight = second->envelopes[1];
+            double secondGain = second->lastGain;
 
+            for (size_t i = 0; i < n; ++i)
+            {
+                const auto l = firstLaw.apply (firstLeft, left[i], leftGain);
+                const auto r = firstLaw.apply (firstRight, right[i], firstGain);
+                left[i] = secondLaw.apply (secondLeft, l, leftGain);
+                right[i] = secondLaw.apply (secondRight, r, secondGain);
+            }
+
+            second->envelopes[0] = secondLeft;
+            second->envelopes[1] = secondRight;
+            second->lastGain = (float) secondGain;
+        }
+
+        first.envelopes[0] = firstLeft;
+        first.envelopes[1] = firstRight;
+        first.lastGain = (float) firstGain;
         return;
     }
 

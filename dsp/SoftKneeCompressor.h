@@ -104,6 +104,17 @@ private:
         LevelClass levelClass;
     };
 
+    // The plain law's settings, read once for a block, and its step on a follower state; gain
+    // becomes the step's gain.
+    struct PlainLaw
+    {
+        explicit PlainLaw (const SoftKneeCompressor& compressor) noexcept;
+        double apply (double& state, double x, double& gain) const noexcept;
+
+        bool squared;
+        double attackCoef, releaseCoef, thresholdLinear, thresholdInverse, exponent;
+    };
+
     LevelClass classifyLevel (int channel, double level) noexcept;
     std::vector<LevelClassRange> levelClassRanges;
 
