@@ -293,12 +293,22 @@ bool fusedSineAvailable() noexcept
     return available;
 }
 
+// Fills arguments with a x for a stretch of a run, padded with zeros to whole vector steps.
+void foldArguments (float* arguments, const double* run, int length, float a) noexcept
+{
+    for (int i = 0; i < length; ++i)
+        arguments[i] = static_cast<float> (a * run[i]);
+
+    for (int i = length; i < ((length + foldStep - 1) / foldStep) * foldStep; ++i)
+        arguments[i] = 0.0f;
+}
+
 // The sine fold's low cut (lowCutFold's steps) on N runs of raw values side by side, each with its
 // follower, so that the followers' recursions overlap; each result is blended into its run with the
-// dry share. The states stay in registers for the run.
+// run's dry share. The states stay in registers for the run.
 template <size_t N>
 void lowCutRuns (const std::array<stk::OnePoleLP*, N>& followers, const std::array<const float*, N>& folded,
-                 const std::array<double*, N>& runs, int length, double dryShare) noexcept
+                 const std::array<double*, N>& runs, int length, const std::array<double, N>& dryShares) noexcept
 {
     double states[N][foldRunLength];
     double state[N], p[N];
@@ -336,7 +346,7 @@ void lowCutRuns (const std::array<stk::OnePoleLP*, N>& followers, const std::arr
     for (size_t k = 0; k < N; ++k)
         for (int i = 0; i < length; ++i)
             runs[k][i] = static_cast<double> (K_518::sineFoldCurveGain * static_cast<float> (folded[k][i] - states[k][i]))
-                         + dryShare * runs[k][i];
+                         + dryShares[k] * runs[k][i];
 }
 #endif
 } // namespace
@@ -441,7 +451,11 @@ void K_518::processBlock (double* samples, int numSamples, int channel)
     // A run shorter than one vector would pay for four sines where it needs one.
     if (numSamples >= 4 && fusedSineAvailable())
     {
-        foldRuns ({ samples, nullptr }, 1, numSamples, channel);
+        if (channel == 0 || channel == 1)
+            foldSettledRuns<1> ({ this }, { channel }, { samples }, numSamples);
+        else
+            foldWithoutLowCut (samples, numSamples);
+
         return;
     }
    #endif
@@ -460,10 +474,9 @@ void K_518::processChannels (juce::dsp::AudioBlock<double> block)
 
    #if K407_SINE_FOLD_KERNEL
     // Settled, the channels share nothing, so the first two may take their low cuts side by side.
-    if (numChannels >= 2 && numSamples >= 4 && processRoutine == &K_518::activeRoutine && ! isGliding()
-        && curveFunction == &K_518::sineFoldCurve && fusedSineAvailable())
+    if (foldsFirstTwoTogether (block))
     {
-        foldRuns ({ block.getChannelPointer (0), block.getChannelPointer (1) }, 2, numSamples, 0);
+        foldSettledRuns<2> ({ this, this }, { 0, 1 }, { block.getChannelPointer (0), block.getChannelPointer (1) }, numSamples);
         channel = 2;
     }
    #endif
@@ -472,40 +485,89 @@ void K_518::processChannels (juce::dsp::AudioBlock<double> block)
         processBlock (block.getChannelPointer (static_cast<size_t> (channel)), numSamples, channel);
 }
 
+void K_518::processChannelsTogether (K_518& first, juce::dsp::AudioBlock<double> x, K_518& second, juce::dsp::AudioBlock<double> y)
+{
+   #if K407_SINE_FOLD_KERNEL
+    // The two saturators share nothing, so all four low cuts may run side by side.
+    if (x.getNumSamples() == y.getNumSamples() && first.foldsFirstTwoTogether (x) && second.foldsFirstTwoTogether (y))
+    {
+        const auto numSamples = static_cast<int> (x.getNumSamples());
+        foldSettledRuns<4> ({ &first, &first, &second, &second }, { 0, 1, 0, 1 },
+                            { x.getChannelPointer (0), x.getChannelPointer (1), y.getChannelPointer (0), y.getChannelPointer (1) },
+                            numSamples);
+
+        for (size_t c = 2; c < x.getNumChannels(); ++c)
+            first.processBlock (x.getChannelPointer (c), numSamples, static_cast<int> (c));
+
+        for (size_t c = 2; c < y.getNumChannels(); ++c)
+            second.processBlock (y.getChannelPointer (c), numSamples, static_cast<int> (c));
+
+        return;
+    }
+   #endif
+
+    first.processChannels (x);
+    second.processChannels (y);
+}
+
 #if K407_SINE_FOLD_KERNEL
-void K_518::foldRuns (std::array<double*, 2> runs, int numRuns, int numSamples, int firstChannel) noexcept
+bool K_518::foldsFirstTwoTogether (const juce::dsp::AudioBlock<double>& block) const noexcept
+{
+    return block.getNumChannels() >= 2 && block.getNumSamples() >= 4 && processRoutine == &K_518::activeRoutine && ! isGliding()
+           && curveFunction == &K_518::sineFoldCurve && fusedSineAvailable();
+}
+
+template <size_t N>
+void K_518::foldSettledRuns (const std::array<K_518*, N>& saturators, const std::array<int, N>& channels,
+                             const std::array<double*, N>& runs, int numSamples) noexcept
 {
     // A settled glide answers its target at every step.
-    const auto a = static_cast<float> (amountGlide.getTargetValue());
-    const auto dryShare = static_cast<double> (1.0f - a);
-    alignas (16) float arguments[foldRunLength], folded[2][foldRunLength];
+    std::array<float, N> a;
+    std::array<double, N> dryShares;
+    std::array<stk::OnePoleLP*, N> followers;
+
+    for (size_t k = 0; k < N; ++k)
+    {
+        a[k] = static_cast<float> (saturators[k]->amountGlide.getTargetValue());
+        dryShares[k] = static_cast<double> (1.0f - a[k]);
+        followers[k] = channels[k] == 0 ? &saturators[k]->lowPassLeft : &saturators[k]->lowPassRight;
+    }
+
+    alignas (16) float arguments[foldRunLength], folded[N][foldRunLength];
 
     for (int start = 0; start < numSamples; start += foldRunLength)
     {
         const auto length = std::min (foldRunLength, numSamples - start);
+        std::array<const float*, N> foldedRuns;
+        std::array<double*, N> stretches;
 
-        for (int k = 0; k < numRuns; ++k)
+        for (size_t k = 0; k < N; ++k)
         {
-            const auto* run = runs[(size_t) k] + start;
-
-            for (int i = 0; i < length; ++i)
-                arguments[i] = static_cast<float> (a * run[i]);
-
-            for (int i = length; i < ((length + foldStep - 1) / foldStep) * foldStep; ++i)
-                arguments[i] = 0.0f;
-
+            foldArguments (arguments, runs[k] + start, length, a[k]);
             fusedSine::foldRun (arguments, folded[k], length);
+            foldedRuns[k] = folded[k];
+            stretches[k] = runs[k] + start;
         }
 
-        if (numRuns == 2)
-            lowCutRuns<2> ({ &lowPassLeft, &lowPassRight }, { folded[0], folded[1] }, { runs[0] + start, runs[1] + start }, length, dryShare);
-        else if (firstChannel == 0 || firstChannel == 1)
-            lowCutRuns<1> ({ firstChannel == 0 ? &lowPassLeft : &lowPassRight }, { folded[0] }, { runs[0] + start }, length, dryShare);
-        else
-        {
-            for (int i = 0; i < length; ++i)
-                runs[0][start + i] = static_cast<double> (sineFoldCurveGain * folded[0][i]) + dryShare * runs[0][start + i];
-        }
+        lowCutRuns<N> (followers, foldedRuns, stretches, length, dryShares);
+    }
+}
+
+void K_518::foldWithoutLowCut (double* samples, int numSamples) noexcept
+{
+    const auto a = static_cast<float> (amountGlide.getTargetValue());
+    const auto dryShare = static_cast<double> (1.0f - a);
+    alignas (16) float arguments[foldRunLength], folded[foldRunLength];
+
+    for (int start = 0; start < numSamples; start += foldRunLength)
+    {
+        const auto length = std::min (foldRunLength, numSamples - start);
+        auto* run = samples + start;
+        foldArguments (arguments, run, length, a);
+        fusedSine::foldRun (arguments, folded, length);
+
+        for (int i = 0; i < length; ++i)
+            run[i] = static_cast<double> (sineFoldCurveGain * folded[i]) + dryShare * run[i];
     }
 }
 #endif

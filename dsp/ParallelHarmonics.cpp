@@ -68,8 +68,18 @@ void ParallelHarmonics::process (juce::AudioBuffer<double>& buffer) noexcept
     driven.makeCopyOf (buffer, true);
     reference.makeCopyOf (buffer, true);
 
-    saturate (driven, *cubicDriven, *sineDriven);
-    saturate (reference, *cubicReference, *sineReference);
+    // Settled, the two paths share nothing, so the sine folds of both may run side by side.
+    if (! cubicDriven->isGliding() && ! sineDriven->isGliding() && ! cubicReference->isGliding() && ! sineReference->isGliding())
+    {
+        cubicDriven->processChannels (driven);
+        cubicReference->processChannels (reference);
+        K_518::processChannelsTogether (*sineDriven, driven, *sineReference, reference);
+    }
+    else
+    {
+        saturate (driven, *cubicDriven, *sineDriven);
+        saturate (reference, *cubicReference, *sineReference);
+    }
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {

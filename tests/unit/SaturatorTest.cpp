@@ -511,3 +511,56 @@ TEST_F (SaturatorTest, AllChannelsAtOnceGiveExactlyWhatSampleBySampleProcessingG
             }
     }
 }
+
+TEST_F (SaturatorTest, TwoSaturatorsTogetherGiveExactlyWhatSampleBySampleProcessingGives)
+{
+    // Two settled sine folds at different amounts take their four low cuts side by side; a NaN in
+    // one channel of one of them resets only that follower, and a third channel has none.
+    K_518 firstAlone (&host), secondAlone (&host), firstTogether (&host), secondTogether (&host);
+    const std::pair<K_518*, float> saturators[] = { { &firstAlone, 0.6f }, { &firstTogether, 0.6f },
+                                                    { &secondAlone, 0.25f }, { &secondTogether, 0.25f } };
+
+    for (const auto& [s, amount] : saturators)
+    {
+        s->prepare (specAt (48000.0));
+        s->setCurve (1);
+        s->setAmount (amount);
+
+        for (int i = 0; i < 48000; ++i)
+            processed (*s, 0.0);
+    }
+
+    juce::AudioBuffer<double> x (3, 150), y (3, 150);
+
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 150; ++i)
+        {
+            x.setSample (ch, i, 1.2 * std::sin (0.04 * (ch + 1) * i));
+            y.setSample (ch, i, 0.9 * std::cos (0.03 * (ch + 2) * i));
+        }
+
+    y.setSample (1, 40, std::numeric_limits<double>::quiet_NaN());
+    auto xAlone = x, yAlone = y;
+
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 150; ++i)
+        {
+            xAlone.setSample (ch, i, processed (firstAlone, xAlone.getSample (ch, i), ch));
+            yAlone.setSample (ch, i, processed (secondAlone, yAlone.getSample (ch, i), ch));
+        }
+
+    // In two blocks, so that the second starts from the states the first left.
+    for (const int start : { 0, 75 })
+        K_518::processChannelsTogether (firstTogether, juce::dsp::AudioBlock<double> (x).getSubBlock ((size_t) start, 75), secondTogether,
+                                        juce::dsp::AudioBlock<double> (y).getSubBlock ((size_t) start, 75));
+
+    for (const auto& [together, alone] : { std::pair<juce::AudioBuffer<double>*, juce::AudioBuffer<double>*> { &x, &xAlone }, { &y, &yAlone } })
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < 150; ++i)
+            {
+                if (std::isnan (alone->getSample (ch, i)))
+                    EXPECT_TRUE (std::isnan (together->getSample (ch, i))) << "channel " << ch << ", sample " << i;
+                else
+                    EXPECT_EQ (together->getSample (ch, i), alone->getSample (ch, i)) << "channel " << ch << ", sample " << i;
+            }
+}
