@@ -26,13 +26,13 @@ namespace
 constexpr float sineFoldRestValue = -0.2590427f;
 
 constexpr float switchOffAmount = 1.0e-4f;
+constexpr double glideSeconds = 0.6;
 
 // Samples per pass of the settled sine fold: its raw values wait in arrays of this length for the low cut.
 constexpr int foldRunLength = 64;
 
 // Samples per step of the vector sine fold (a divisor of foldRunLength); runs are padded to a multiple.
 constexpr int foldStep = 16;
-constexpr double glideSeconds = 0.6;
 
 // A third of a square of single precision, rounded exactly as a division by 3 would round it, without
 // the division: 1/3 in two parts of 29 bits, so that both products with the square's 24 bits are
@@ -205,7 +205,7 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline __m128 sineCore4 (__
     // Odd quadrants take the cosine; quadrants 2 and 3 negate.
     const auto odd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm_sub_epi32 (_mm_setzero_si128(), _mm_and_si128 (n, _mm_set1_epi32 (1)))));
     const auto negate = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepi32_epi64 (_mm_srli_epi32 (_mm_and_si128 (n, _mm_set1_epi32 (2)), 1)), 63));
-    auto result = _mm256_cvtpd_ps (_mm256_xor_pd (_mm256_blendv_pd (sine, cosine, odd), negate));
+    const auto result = _mm256_cvtpd_ps (_mm256_xor_pd (_mm256_blendv_pd (sine, cosine, odd), negate));
 
     // Below 2^-12 the sine is the argument itself.
     const auto tiny = _mm_castsi128_ps (_mm_cmplt_epi32 (bits, _mm_set1_epi32 (0x39800000)));
