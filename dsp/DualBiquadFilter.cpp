@@ -243,7 +243,8 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
 }
 
 // Both channels in one pass: their sections' recursions are independent, so the processor overlaps
-// them; each sample takes exactly the steps of a section of its own.
+// them (second-order sections two lanes at a time); each sample takes exactly the steps of a section
+// of its own.
 template <int order>
 void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept
 {
@@ -253,19 +254,33 @@ void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int nu
 
     if (runLeft && runRight)
     {
-        biquad::Section<order> left (coefficients[0].getRawCoefficients(), state[0]);
-        biquad::Section<order> right (coefficients[1].getRawCoefficients(), state[1]);
         auto* x0 = buffer.getWritePointer (0);
         auto* x1 = buffer.getWritePointer (1);
 
-        for (int i = 0; i < n; ++i)
+        if constexpr (order == 2)
         {
-            x0[i] = left.process (x0[i]);
-            x1[i] = right.process (x1[i]);
+            auto sections = sectionPair();
+
+            for (int i = 0; i < n; ++i)
+                biquad::storeFrame (x0, x1, i, sections.process (biquad::loadFrame (x0, x1, i)));
+
+            storeSectionPair (sections);
+        }
+        else
+        {
+            biquad::Section<order> left (coefficients[0].getRawCoefficients(), state[0]);
+            biquad::Section<order> right (coefficients[1].getRawCoefficients(), state[1]);
+
+            for (int i = 0; i < n; ++i)
+            {
+                x0[i] = left.process (x0[i]);
+                x1[i] = right.process (x1[i]);
+            }
+
+            left.store (state[0]);
+            right.store (state[1]);
         }
 
-        left.store (state[0]);
-        right.store (state[1]);
         return;
     }
 

@@ -96,6 +96,22 @@ public:
         processInSeries (first, second, buffer, [] (int) {});
     }
 
+    // The steps of process, for owners that run several filters' sections in one loop: beginBlock
+    // advances the glides, takes pending coefficients and says whether the block is filtered; then
+    // filterBlock, or (when filtersBothChannelsInOnePass) the sections taken with sectionPair, run on
+    // channels 0 and 1 and put back with storeSectionPair; then endBlock.
+    bool beginBlock (const juce::AudioBuffer<double>& buffer) noexcept;
+    void filterBlock (juce::AudioBuffer<double>& buffer) noexcept;
+    void endBlock() noexcept;
+    bool filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept;
+
+    biquad::SectionPair sectionPair() const noexcept
+    {
+        return { coefficients[0].getRawCoefficients(), coefficients[1].getRawCoefficients(), state[0], state[1] };
+    }
+
+    void storeSectionPair (biquad::SectionPair& sections) noexcept { sections.store (state[0], state[1]); }
+
     // Targets written by the setters (frequency0 ... gain1).
     std::array<juce::SmoothedValue<float>, numSettings> baseValues;
     // Relative offsets in the same order; may be written directly, followed by updateCoefficients.
@@ -110,10 +126,6 @@ private:
     float maximumFrequency() const noexcept { return (float) (0.476 * spec.sampleRate); }
     void assignCoefficients (int channel, float f, float qValue, float g) noexcept;
     void assignChangedCoefficients() noexcept;
-    bool beginBlock (const juce::AudioBuffer<double>& buffer) noexcept;
-    void filterBlock (juce::AudioBuffer<double>& buffer) noexcept;
-    void endBlock() noexcept;
-    bool filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept;
     template <int order>
     void filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept;
 
@@ -149,24 +161,19 @@ void DualBiquadFilter::processInSeries (DualBiquadFilter& first, DualBiquadFilte
     {
         // Each sample passes the first filter's section and then the second's, as two passes would
         // take it; the four recursions overlap in one loop instead of running one after the other.
-        biquad::Section<2> firstLeft (first.coefficients[0].getRawCoefficients(), first.state[0]);
-        biquad::Section<2> firstRight (first.coefficients[1].getRawCoefficients(), first.state[1]);
-        biquad::Section<2> secondLeft (second.coefficients[0].getRawCoefficients(), second.state[0]);
-        biquad::Section<2> secondRight (second.coefficients[1].getRawCoefficients(), second.state[1]);
+        auto firstSections = first.sectionPair();
+        auto secondSections = second.sectionPair();
         auto* x0 = buffer.getWritePointer (0);
         auto* x1 = buffer.getWritePointer (1);
 
         for (int i = 0; i < n; ++i)
         {
-            x0[i] = secondLeft.process (firstLeft.process (x0[i]));
-            x1[i] = secondRight.process (firstRight.process (x1[i]));
+            biquad::storeFrame (x0, x1, i, secondSections.process (firstSections.process (biquad::loadFrame (x0, x1, i))));
             visitSample (i);
         }
 
-        firstLeft.store (first.state[0]);
-        firstRight.store (first.state[1]);
-        secondLeft.store (second.state[0]);
-        secondRight.store (second.state[1]);
+        first.storeSectionPair (firstSections);
+        second.storeSectionPair (secondSections);
     }
     else
     {
