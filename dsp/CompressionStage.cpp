@@ -2,6 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+namespace
+{
+// The framework generator's seed after `draws` more draws: its step x -> a x + 11 (mod 2^48) applied
+// that many times, composed by squaring.
+juce::int64 seedAfter (juce::int64 seed, int draws) noexcept
+{
+    std::uint64_t multiplier = 1, increment = 0;
+    std::uint64_t stepMultiplier = 0x5deece66dULL, stepIncrement = 11;
+
+    for (auto n = (unsigned) draws; n != 0; n >>= 1)
+    {
+        if ((n & 1) != 0)
+        {
+            multiplier *= stepMultiplier;
+            increment = increment * stepMultiplier + stepIncrement;
+        }
+
+        stepIncrement = stepIncrement * stepMultiplier + stepIncrement;
+        stepMultiplier *= stepMultiplier;
+    }
+
+    return (juce::int64) (((std::uint64_t) seed * multiplier + increment) & 0xffffffffffffULL);
+}
+} // namespace
 
 CompressionStage::CompressionStage (stk::DSPHost* host)
 {
@@ -55,8 +81,26 @@ void CompressionStage::updateAutoTimes (const juce::AudioBuffer<double>& key) no
     compressor->updateAutoTimes (keyMean.getReadPointer (0), n);
 }
 
+void CompressionStage::drawSkippedJitter() noexcept
+{
+    if (skippedJitter > 0)
+        jitterRandom.setSeed (seedAfter (jitterRandom.getSeed(), skippedJitter));
+
+    skippedJitter = 0;
+}
+
 void CompressionStage::saturate (double& sample, int channel) noexcept
 {
+    // Without reduction both amounts lie at or below 0 whatever the jitter, so saturators already
+    // off at 0 stay as they are: only the jitter's draw is owed.
+    if (compressor->lastGainDb >= 0.0f && cubic->isOffAtRest() && sine->isOffAtRest())
+    {
+        ++skippedJitter;
+        return;
+    }
+
+    drawSkippedJitter();
+
     const auto d = -compressor->lastGainDb;
     const auto cubicShare = std::min (30.0f, 0.75f * d);
     const auto sineShare = std::min (50.0f, 1.25f * d);
@@ -93,4 +137,6 @@ void CompressionStage::process (const juce::AudioBuffer<double>& key, juce::Audi
                 saturate (samples[i], c);
         }
     }
+
+    drawSkippedJitter();
 }

@@ -40,7 +40,9 @@ public:
 private:
     void updateAutoTimes (const juce::AudioBuffer<double>& key) noexcept;
     void saturate (double& sample, int channel) noexcept;
+    void drawSkippedJitter() noexcept;
 
     juce::AudioBuffer<double> keyMean;
     int floorReached = 0;
+    int skippedJitter = 0; // jitter draws owed by samples that left both saturators off
 };

@@ -42,6 +42,11 @@ public:
     // once for the run while the amount holds still.
     void processBlock (double* samples, int numSamples, int channel);
     bool isGliding() const noexcept { return amountGlide.isSmoothing(); }
+    // Switched off with 0 as the amount and its target: setAmount at or below 1e-4 changes nothing.
+    bool isOffAtRest() const noexcept
+    {
+        return processRoutine == &K_518::bypassRoutine && amount == 0.0f && amountGlide.getTargetValue() == 0.0;
+    }
 
     // The low-cut corner shared by every saturator in the program (3 Hz at start-up).
     static std::atomic<float> lowCutFrequency;
