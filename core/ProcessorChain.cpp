@@ -217,11 +217,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypa
         else if (speed == 1 && (formula == 1 || formula == 0))
             w.applyGain (trimMinus0_045);
 
-        for (auto& band : bands)
-        {
-            bandSideChainBuffer.makeCopyOf (sideChainBuffer, true);
-            band.process (w, bandSideChainBuffer);
-        }
+        SubProcessor::processInSeries (bands.data(), bands.size(), w, sideChainBuffer, bandSideChainBuffer);
 
         updateLevelDependentModel (w);
 

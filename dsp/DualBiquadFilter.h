@@ -96,6 +96,12 @@ public:
         processInSeries (first, second, buffer, [] (int) {});
     }
 
+    // The filtering of processInSeries between the filters' beginBlock, which gave runFirst and
+    // runSecond, and their endBlock.
+    template <typename Visit>
+    static void filterInSeries (DualBiquadFilter& first, bool runFirst, DualBiquadFilter& second, bool runSecond,
+                                juce::AudioBuffer<double>& buffer, Visit&& visitSample) noexcept;
+
     // The steps of process, for owners that run several filters' sections in one loop: beginBlock
     // advances the glides, takes pending coefficients and says whether the block is filtered; then
     // filterBlock, or (when filtersBothChannelsInOnePass) the sections taken with sectionPair, run on
@@ -155,6 +161,15 @@ void DualBiquadFilter::processInSeries (DualBiquadFilter& first, DualBiquadFilte
     buffer.setNotClear();
     const bool runFirst = first.beginBlock (buffer);
     const bool runSecond = second.beginBlock (buffer);
+    filterInSeries (first, runFirst, second, runSecond, buffer, visitSample);
+    first.endBlock();
+    second.endBlock();
+}
+
+template <typename Visit>
+void DualBiquadFilter::filterInSeries (DualBiquadFilter& first, bool runFirst, DualBiquadFilter& second, bool runSecond,
+                                       juce::AudioBuffer<double>& buffer, Visit&& visitSample) noexcept
+{
     const int n = buffer.getNumSamples();
 
     if (runFirst && runSecond && first.filtersBothChannelsInOnePass (buffer) && second.filtersBothChannelsInOnePass (buffer))
@@ -186,7 +201,4 @@ void DualBiquadFilter::processInSeries (DualBiquadFilter& first, DualBiquadFilte
         for (int i = 0; i < n; ++i)
             visitSample (i);
     }
-
-    first.endBlock();
-    second.endBlock();
 }

@@ -20,18 +20,25 @@ public:
 
     // Advances the detector by the side-chain sample and returns the linear gain (0 at -100 dB or
     // less); the gain in dB is kept in lastGainDb.
-    double computeGain (double sideChain) noexcept
-    {
-        const auto followed = detector.follow (sideChain);
+    double computeGain (double sideChain) noexcept { return gainOfFollowed (detector.follow (sideChain)); }
 
+    // computeGain's answer for a state the detector's follow step has just given.
+    double gainOfFollowed (double followed) noexcept
+    {
         // Clearly quiet squared levels need not even their square root.
-        if (followed < (detector.mode == EnvelopeDetector::rmsMode ? quietSquaredLevel : quietLevel))
+        if (followed < quietFollowedLevel())
         {
             lastGainDb = 0.0f;
             return 1.0;
         }
 
         return gainOfLevel (detector.levelOf (followed));
+    }
+
+    // Followed states below this give a gain of exactly 1 (and a lastGainDb of 0).
+    double quietFollowedLevel() const noexcept
+    {
+        return detector.mode == EnvelopeDetector::rmsMode ? quietSquaredLevel : quietLevel;
     }
 
     double processSample (double sideChain, double input) noexcept;

@@ -136,20 +136,33 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
 
     inputGain->process (wet);
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    // Both voices in one loop: each is a chain of recursions that waits on itself, and the two
+    // chains overlap.
+    if (numChannels >= voiceChannels)
+    {
+        auto* x0 = wet.getWritePointer (0);
+        auto* x1 = wet.getWritePointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            x0[i] = voices[0].processSample (offsetLines[0].processSample (x0[i]));
+            x1[i] = voices[1].processSample (offsetLines[1].processSample (x1[i]));
+        }
+    }
+    else
+    {
+        auto* x0 = wet.getWritePointer (0);
+
+        for (int i = 0; i < numSamples; ++i)
+            x0[i] = voices[0].processSample (offsetLines[0].processSample (x0[i]));
+    }
+
+    for (int ch = voiceChannels; ch < numChannels; ++ch)
     {
         auto* samples = wet.getWritePointer (ch);
 
-        if (ch < voiceChannels)
-        {
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] = voices[ch].processSample (offsetLines[ch].processSample (samples[i]));
-        }
-        else
-        {
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] = bounded (samples[i]);
-        }
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = bounded (samples[i]);
     }
 
     filterWet (wet);

@@ -1,6 +1,7 @@
 #include "dsp/K_518.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -20,6 +21,9 @@ namespace
 constexpr float sineFoldRestValue = -0.2590427f;
 
 constexpr float switchOffAmount = 1.0e-4f;
+
+// Samples per pass of the settled sine fold: its raw values wait in arrays of this length for the low cut.
+constexpr int foldRunLength = 64;
 constexpr double glideSeconds = 0.6;
 
 // A third of a square of single precision, rounded exactly as a division by 3 would round it, without
@@ -178,6 +182,52 @@ bool fusedSineAvailable() noexcept
     static const bool available = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
     return available;
 }
+
+// The sine fold's low cut (lowCutFold's steps) on N runs of raw values side by side, each with its
+// follower, so that the followers' recursions overlap; each result is blended into its run with the
+// dry share. The states stay in registers for the run.
+template <size_t N>
+void lowCutRuns (const std::array<stk::OnePoleLP*, N>& followers, const std::array<const float*, N>& folded,
+                 const std::array<double*, N>& runs, int length, double dryShare) noexcept
+{
+    double states[N][foldRunLength];
+    double state[N], p[N];
+
+    for (size_t k = 0; k < N; ++k)
+    {
+        p[k] = followers[k]->coefficient;
+        state[k] = followers[k]->state;
+    }
+
+    for (int i = 0; i < length; ++i)
+        for (size_t k = 0; k < N; ++k)
+            states[k][i] = state[k] = (1.0 - p[k]) * folded[k][i] + p[k] * state[k];
+
+    for (size_t k = 0; k < N; ++k)
+    {
+        // A state that is not finite stays so to the end of the run, so a finite last state means none
+        // needed the reset; otherwise the run is stepped again with it.
+        if (! std::isfinite (state[k]))
+        {
+            state[k] = followers[k]->state;
+
+            for (int i = 0; i < length; ++i)
+            {
+                states[k][i] = state[k] = (1.0 - p[k]) * folded[k][i] + p[k] * state[k];
+
+                if (! std::isfinite (state[k]))
+                    state[k] = sineFoldRestValue;
+            }
+        }
+
+        followers[k]->state = state[k];
+    }
+
+    for (size_t k = 0; k < N; ++k)
+        for (int i = 0; i < length; ++i)
+            runs[k][i] = static_cast<double> (K_518::sineFoldCurveGain * static_cast<float> (folded[k][i] - states[k][i]))
+                         + dryShare * runs[k][i];
+}
 #endif
 } // namespace
 
@@ -277,20 +327,56 @@ void K_518::processBlock (double* samples, int numSamples, int channel)
         return;
     }
 
-    const auto dryShare = static_cast<double> (1.0f - a);
-
    #if K407_SINE_FOLD_KERNEL
     // A run shorter than one vector would pay for four sines where it needs one.
     if (numSamples >= 4 && fusedSineAvailable())
     {
-        // The fold's three sines run four samples at a time; the low cut then follows sample by sample.
-        constexpr int runLength = 64;
-        alignas (16) float arguments[runLength], folded[runLength];
+        foldRuns ({ samples, nullptr }, 1, numSamples, channel);
+        return;
+    }
+   #endif
 
-        for (int start = 0; start < numSamples; start += runLength)
+    const auto dryShare = static_cast<double> (1.0f - a);
+
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = sineFoldCurve (static_cast<float> (a * samples[i]), channel) + dryShare * samples[i];
+}
+
+void K_518::processChannels (juce::dsp::AudioBlock<double> block)
+{
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto numChannels = static_cast<int> (block.getNumChannels());
+    int channel = 0;
+
+   #if K407_SINE_FOLD_KERNEL
+    // Settled, the channels share nothing, so the first two may take their low cuts side by side.
+    if (numChannels >= 2 && numSamples >= 4 && processRoutine == &K_518::activeRoutine && ! isGliding()
+        && curveFunction == &K_518::sineFoldCurve && fusedSineAvailable())
+    {
+        foldRuns ({ block.getChannelPointer (0), block.getChannelPointer (1) }, 2, numSamples, 0);
+        channel = 2;
+    }
+   #endif
+
+    for (; channel < numChannels; ++channel)
+        processBlock (block.getChannelPointer (static_cast<size_t> (channel)), numSamples, channel);
+}
+
+#if K407_SINE_FOLD_KERNEL
+void K_518::foldRuns (std::array<double*, 2> runs, int numRuns, int numSamples, int firstChannel) noexcept
+{
+    // A settled glide answers its target at every step.
+    const auto a = static_cast<float> (amountGlide.getTargetValue());
+    const auto dryShare = static_cast<double> (1.0f - a);
+    alignas (16) float arguments[foldRunLength], folded[2][foldRunLength];
+
+    for (int start = 0; start < numSamples; start += foldRunLength)
+    {
+        const auto length = std::min (foldRunLength, numSamples - start);
+
+        for (int k = 0; k < numRuns; ++k)
         {
-            const auto length = std::min (runLength, numSamples - start);
-            auto* run = samples + start;
+            const auto* run = runs[(size_t) k] + start;
 
             for (int i = 0; i < length; ++i)
                 arguments[i] = static_cast<float> (a * run[i]);
@@ -298,19 +384,21 @@ void K_518::processBlock (double* samples, int numSamples, int channel)
             for (int i = length; i < ((length + 3) & ~3); ++i)
                 arguments[i] = 0.0f;
 
-            fusedSine::foldRun (arguments, folded, length);
-
-            for (int i = 0; i < length; ++i)
-                run[i] = lowCutFold (folded[i], channel) + dryShare * run[i];
+            fusedSine::foldRun (arguments, folded[k], length);
         }
 
-        return;
+        if (numRuns == 2)
+            lowCutRuns<2> ({ &lowPassLeft, &lowPassRight }, { folded[0], folded[1] }, { runs[0] + start, runs[1] + start }, length, dryShare);
+        else if (firstChannel == 0 || firstChannel == 1)
+            lowCutRuns<1> ({ firstChannel == 0 ? &lowPassLeft : &lowPassRight }, { folded[0] }, { runs[0] + start }, length, dryShare);
+        else
+        {
+            for (int i = 0; i < length; ++i)
+                runs[0][start + i] = static_cast<double> (sineFoldCurveGain * folded[0][i]) + dryShare * runs[0][start + i];
+        }
     }
-   #endif
-
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = sineFoldCurve (static_cast<float> (a * samples[i]), channel) + dryShare * samples[i];
 }
+#endif
 
 double K_518::cubicCurve (double x, int)
 {
@@ -370,14 +458,8 @@ void SaturatorPair::prepare (const juce::dsp::ProcessSpec& spec)
 
 void SaturatorPair::process (juce::AudioBuffer<double>& buffer)
 {
-    const int n = buffer.getNumSamples();
-
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        // Each saturator's glide and followers see the channel's samples in the same order either
-        // way, so the second may follow the first run by run.
-        auto* samples = buffer.getWritePointer (c);
-        first->processBlock (samples, n, c);
-        second->processBlock (samples, n, c);
-    }
+    // Each saturator's glide and followers see the channels' samples in the same order either way,
+    // so the second may follow the first over the whole buffer.
+    first->processChannels (buffer);
+    second->processChannels (buffer);
 }

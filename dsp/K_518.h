@@ -5,6 +5,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -41,6 +42,8 @@ public:
     // The same as processSample on each of the channel's samples in turn, with the curve chosen
     // once for the run while the amount holds still.
     void processBlock (double* samples, int numSamples, int channel);
+    // processBlock on every channel of the block in turn.
+    void processChannels (juce::dsp::AudioBlock<double> block);
     bool isGliding() const noexcept { return amountGlide.isSmoothing(); }
     // Switched off with 0 as the amount and its target: setAmount at or below 1e-4 changes nothing.
     bool isOffAtRest() const noexcept
@@ -70,6 +73,9 @@ private:
     double sineFoldCurve (double x, int channel);
     // The sine fold's last step: its raw value e less the channel's offset follower, with make-up.
     double lowCutFold (float e, int channel);
+    // The settled sine fold on numRuns (1 or 2) runs of channels firstChannel, firstChannel + 1: the
+    // fold's three sines four samples at a time, then the low cut sample by sample, both runs' in one pass.
+    void foldRuns (std::array<double*, 2> runs, int numRuns, int numSamples, int firstChannel) noexcept;
 
     void tuneFollowers (float f);
 

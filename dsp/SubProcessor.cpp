@@ -1,5 +1,6 @@
 #include "dsp/SubProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -101,14 +102,21 @@ void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 //==================================================================================================
 void SubProcessor::filterAndMeasureSideChain (juce::AudioBuffer<double>& sideChain) noexcept
 {
-    const auto n = sideChain.getNumSamples();
+    const bool runLowPass = sidechainLowPass.beginBlock (sideChain);
+    const bool runHighPass = sidechainHighPass.beginBlock (sideChain);
+    filterAndMeasureStartedSideChain (sideChain, runLowPass, runHighPass);
+}
+
+void SubProcessor::filterAndMeasureStartedSideChain (juce::AudioBuffer<double>& sideChain, bool runLowPass, bool runHighPass) noexcept
+{
+    sideChain.setNotClear();
     const auto channels = sideChain.getNumChannels();
     const auto* left = channels > 0 ? sideChain.getReadPointer (0) : nullptr;
     const auto* right = channels == 2 ? sideChain.getReadPointer (1) : nullptr;
     double sums[2] = { 0.0, 0.0 };
 
     // Each side-chain sample is measured as it leaves the filters.
-    DualBiquadFilter::processInSeries (sidechainLowPass, sidechainHighPass, sideChain, [&] (int i)
+    DualBiquadFilter::filterInSeries (sidechainLowPass, runLowPass, sidechainHighPass, runHighPass, sideChain, [&] (int i)
     {
         if (left == nullptr)
             return;
@@ -119,9 +127,182 @@ void SubProcessor::filterAndMeasureSideChain (juce::AudioBuffer<double>& sideCha
             sums[1] += measuredGainDb (detectors[1].computeGain (right[i]));
     });
 
+    finishSideChain (sums, sideChain.getNumSamples());
+}
+
+void SubProcessor::finishSideChain (const double (&sums)[2], int numSamples) noexcept
+{
+    sidechainLowPass.endBlock();
+    sidechainHighPass.endBlock();
+
     // The previous average weighs as one more sample, so a channel that is not measured decays to 0.
     for (size_t ch = 0; ch < 2; ++ch)
-        averageGainDb[ch] = (sums[ch] + averageGainDb[ch]) / (double) (n + 1);
+        averageGainDb[ch] = (sums[ch] + averageGainDb[ch]) / (double) (numSamples + 1);
+}
+
+//==================================================================================================
+// One band's side chain for one block with both channels two lanes at a time: its low-pass and
+// high-pass sections and its detectors' followers in locals, each step exactly that of
+// filterAndMeasureSideChain.
+struct SubProcessor::SideChainPass
+{
+    explicit SideChainPass (SubProcessor& owner) noexcept
+        : band (owner), lowPass (owner.sidechainLowPass.sectionPair()), highPass (owner.sidechainHighPass.sectionPair()),
+          followers (owner.detectors[0].detector, owner.detectors[1].detector),
+          quiet (_mm_set_pd (owner.detectors[1].quietFollowedLevel(), owner.detectors[0].quietFollowedLevel()))
+    {
+    }
+
+    // Frames quiet on both channels add 0 dB to each sum, which leaves the sums as they are; the
+    // detectors' lastGainDb need only be right after the block's last frame.
+    template <bool lastFrame>
+    void measure (__m128d frame) noexcept
+    {
+        const auto followed = followers.follow (highPass.process (lowPass.process (frame)));
+
+        if (_mm_movemask_pd (_mm_cmplt_pd (followed, quiet)) != 3)
+        {
+            sums = _mm_add_pd (sums, band.measuredGainsDb (followed));
+        }
+        else if (lastFrame)
+        {
+            for (auto& detector : band.detectors)
+                detector.lastGainDb = 0.0f;
+        }
+    }
+
+    void finish (int numSamples) noexcept
+    {
+        band.sidechainLowPass.storeSectionPair (lowPass);
+        band.sidechainHighPass.storeSectionPair (highPass);
+        followers.store (band.detectors[0].detector, band.detectors[1].detector);
+
+        const double totals[2] = { _mm_cvtsd_f64 (sums), _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums)) };
+        band.finishSideChain (totals, numSamples);
+    }
+
+    SubProcessor& band;
+    biquad::SectionPair lowPass, highPass;
+    FollowerPair followers;
+    const __m128d quiet;
+    __m128d sums = _mm_setzero_pd();
+};
+
+__m128d SubProcessor::measuredGainsDb (__m128d followed) noexcept
+{
+    const auto left = measuredGainDb (detectors[0].gainOfFollowed (_mm_cvtsd_f64 (followed)));
+    const auto right = measuredGainDb (detectors[1].gainOfFollowed (_mm_cvtsd_f64 (_mm_unpackhi_pd (followed, followed))));
+    return _mm_set_pd (right, left);
+}
+
+template <size_t... index>
+std::array<SubProcessor::SideChainPass, sizeof... (index)> SubProcessor::sideChainPasses (SubProcessor* const* bands,
+                                                                                         std::index_sequence<index...>) noexcept
+{
+    return { { SideChainPass (*bands[index])... } };
+}
+
+// Every band's filters and detectors step on a frame before the next frame is taken: the bands'
+// recursions are independent, so the processor overlaps them.
+template <size_t numBands>
+void SubProcessor::measureSideChainsInOnePass (SubProcessor* const* bands, const juce::AudioBuffer<double>& sideChain) noexcept
+{
+    auto passes = sideChainPasses (bands, std::make_index_sequence<numBands>());
+    const auto* x0 = sideChain.getReadPointer (0);
+    const auto* x1 = sideChain.getReadPointer (1);
+    const int last = sideChain.getNumSamples() - 1;
+
+    for (int i = 0; i < last; ++i)
+    {
+        const auto frame = biquad::loadFrame (x0, x1, i);
+
+        for (auto& pass : passes)
+            pass.template measure<false> (frame);
+    }
+
+    const auto frame = biquad::loadFrame (x0, x1, last);
+
+    for (auto& pass : passes)
+    {
+        pass.template measure<true> (frame);
+        pass.finish (last + 1);
+    }
+}
+
+void SubProcessor::measureSideChainsInOnePass (SubProcessor* const* bands, size_t count, const juce::AudioBuffer<double>& sideChain) noexcept
+{
+    static_assert (maxBandsInOnePass == 5);
+
+    switch (count)
+    {
+        case 1:  measureSideChainsInOnePass<1> (bands, sideChain); break;
+        case 2:  measureSideChainsInOnePass<2> (bands, sideChain); break;
+        case 3:  measureSideChainsInOnePass<3> (bands, sideChain); break;
+        case 4:  measureSideChainsInOnePass<4> (bands, sideChain); break;
+        case 5:  measureSideChainsInOnePass<5> (bands, sideChain); break;
+        default: break;
+    }
+}
+
+// Begins both side-chain filters' block; true when both run on both channels of a two-channel side
+// chain, so that the band can be measured with the others in one pass.
+bool SubProcessor::startsSideChainInOnePass (const juce::AudioBuffer<double>& sideChain, bool& runLowPass, bool& runHighPass) noexcept
+{
+    runLowPass = sidechainLowPass.beginBlock (sideChain);
+    runHighPass = sidechainHighPass.beginBlock (sideChain);
+
+    return runLowPass && runHighPass && sideChain.getNumChannels() == 2
+           && sidechainLowPass.filtersBothChannelsInOnePass (sideChain)
+           && sidechainHighPass.filtersBothChannelsInOnePass (sideChain);
+}
+
+void SubProcessor::processInSeries (SubProcessor* bands, size_t count, juce::AudioBuffer<double>& main,
+                                    const juce::AudioBuffer<double>& sideChain, juce::AudioBuffer<double>& sideChainCopy) noexcept
+{
+    // A solo band's output is its own filtered side chain, which the one pass does not keep.
+    const bool anySolo = std::any_of (bands, bands + count, [] (const SubProcessor& band) { return band.value (soloSlot) != 0.0f; });
+
+    if (anySolo)
+    {
+        for (size_t b = 0; b < count; ++b)
+        {
+            sideChainCopy.makeCopyOf (sideChain, true);
+            bands[b].process (main, sideChainCopy);
+        }
+
+        return;
+    }
+
+    // The side chains depend on nothing the main path does, so they all run before it.
+    std::array<SubProcessor*, maxBandsInOnePass> together {};
+    size_t numTogether = 0;
+
+    for (size_t b = 0; b < count; ++b)
+    {
+        auto& band = bands[b];
+        bool runLowPass = false, runHighPass = false;
+
+        if (band.startsSideChainInOnePass (sideChain, runLowPass, runHighPass))
+        {
+            together[numTogether++] = &band;
+
+            if (numTogether == together.size())
+            {
+                measureSideChainsInOnePass (together.data(), numTogether, sideChain);
+                numTogether = 0;
+            }
+        }
+        else
+        {
+            sideChainCopy.makeCopyOf (sideChain, true);
+            band.filterAndMeasureStartedSideChain (sideChainCopy, runLowPass, runHighPass);
+        }
+    }
+
+    measureSideChainsInOnePass (together.data(), numTogether, sideChain);
+
+    for (size_t b = 0; b < count; ++b)
+        bands[b].filterMain (main, sideChain);
 }
 
 void SubProcessor::pushBandGain (const juce::AudioBuffer<double>& main) noexcept
@@ -154,6 +335,11 @@ void SubProcessor::setDynamicGains() noexcept
 void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain) noexcept
 {
     filterAndMeasureSideChain (sideChain);
+    filterMain (main, sideChain);
+}
+
+void SubProcessor::filterMain (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept
+{
     pushBandGain (main);
     setDynamicGains();
 

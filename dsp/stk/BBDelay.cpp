@@ -1,8 +1,6 @@
 #include "dsp/stk/BBDelay.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace stk
 {
@@ -10,7 +8,6 @@ namespace stk
 namespace
 {
 constexpr unsigned long constructedMaxDelaySamples = 18ul * 44100ul; // floor (18 s x 44.1 kHz)
-constexpr float floatLimit = std::numeric_limits<float>::max();
 
 // One-pole level follower with an 8.2 ms time constant at 44.1 kHz.
 double followerCoefficient()
@@ -19,28 +16,11 @@ double followerCoefficient()
     return e / (e + 0.0082);
 }
 
-// Soft saturation, continuous at the clip points; silence stays silence.
-float saturate (float q) noexcept
-{
-    if (q > 1.0f)
-        return 1.0f - 1.0f / 8.0f - 1.0f / 18.0f;
-
-    if (q < -1.0f)
-        return -1.0f - 1.0f / 8.0f + 1.0f / 18.0f;
-
-    return q - q * q / 8.0f - q * q * q / 18.0f;
-}
-
 } // namespace
 
 BBDelay::BBDelay (DSPHost* host)
     : maxDelaySamples (constructedMaxDelaySamples),
       line (host, 10000.0, constructedMaxDelaySamples + 1),
-      preFilter (host),
-      postFilterA (host),
-      postFilterB (host),
-      inputFollower (host),
-      outputFollower (host),
       lfo (host),
       lowCut (host),
       timeLowPass (host)
@@ -151,71 +131,13 @@ void BBDelay::setSnapScale (double scale) noexcept
     line.setSnapScale (scale);
 }
 
-double BBDelay::processSample (double x) noexcept
-{
-    // A sample that is not finite would circulate in the feedback loop and the line for good.
-    if (! std::isfinite (x))
-        x = 0.0;
-
-    const auto shortest = (double) minTime;
-    const auto longest = (double) maxTime;
-
-    const auto t = std::clamp (timeSmoother.getNextValue (delayTime), shortest, longest);
-    smoothedTime = t;
-
-    // Compressor: the input divided by the followed level of the previous compressed sample.
-    const auto s = x * (double) 0.3f;
-    const auto envelope = inputFollower.processSample (std::abs (previousCompressed));
-    const auto v = (0.5 * s + feedbackSample) / (std::max (envelope, 0.0001) + 0.01);
-    previousCompressed = v;
-
-    const auto p = preFilter.processSample (v);
-    const auto m = lfo.processSample();
-    const auto u = timeLowPass.process (t);
-
-    // A pre-filtered sample beyond the single-precision range (a huge input, or a huge level fed
-    // back) would put infinities into the line, and the filters holding it would ring for minutes:
-    // the loop starts afresh instead.
-    const bool overflowed = ! (std::abs (p) <= (double) floatLimit);
-
-    if (overflowed)
-        clearLoopState();
-
-    const auto levelShare = (float) levelSmoother.getNextValue (level);
-    const auto q = overflowed ? 0.0f : (float) p;
-    // With no saturated share the blend is the sample itself (the saturated term is a zero).
-    const auto written = levelShare == 0.0f ? q : saturate (q) * levelShare + (1.0f - levelShare) * q;
-
-    const auto d = (float) (std::clamp (u, shortest, longest) * sampleRate);
-    const auto depth = (float) depthSmoother.getNextValue (lfoDepth);
-    const auto modulated = std::min (d + 0.7f * depth * d * (float) m, (float) maxDelaySamples);
-    const auto samples = std::max (modulated, 1.0f);
-    line.setDelayTarget (samples);
-
-    auto y = line.processSample (written);
-    y = postFilterB.processSample (postFilterA.processSample (y));
-
-    // Expander: the delayed signal times its own followed level.
-    const auto expanded = y * outputFollower.processSample (std::abs (y));
-
-    // The low cut runs in single precision; within half its range its sum and difference stay
-    // finite, beyond it an infinity would stay in its state for good.
-    if (! (std::abs (expanded) <= 0.5 * (double) floatLimit))
-    {
-        clearLoopState();
-        return (1.0 - mix) * s;
-    }
-
-    const auto out = lowCut.process ((float) expanded);
-    feedbackSample = feedbackSmoother.getNextValue (feedback) * 2.5 * expanded;
-
-    return (1.0 - mix) * s + mix * out;
-}
-
 void BBDelay::clearLoopState() noexcept
 {
-    for (auto* filter : { &preFilter, &postFilterA, &postFilterB, &inputFollower, &outputFollower })
-        filter->reset();
+    preFilter.reset();
+    postFilterA.reset();
+    postFilterB.reset();
+    inputFollower.reset();
+    outputFollower.reset();
 
     lowCut.state = 0.0f;
     previousCompressed = 1.0;

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "dsp/stk/DelayL.h"
-#include "dsp/stk/Iir.h"
+#include "dsp/stk/FixedIir.h"
 #include "dsp/stk/MSmoother.h"
 #include "dsp/stk/OnePole.h"
 #include "dsp/stk/SineWave.h"
 
 #include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace stk
 {
@@ -40,6 +44,7 @@ public:
     // Multiplies the snap distance of the voice's five glides (its four settings and the line's).
     void setSnapScale (double scale) noexcept;
 
+    // Inline: the owner runs both voices in one loop, so their recursions overlap.
     double processSample (double x) noexcept;
 
     // The requested time after its glide and clamp, in seconds.
@@ -49,6 +54,20 @@ public:
     double getDelaySamples() const noexcept { return line.getDelay(); }
 
 private:
+    static constexpr auto floatLimit = (double) std::numeric_limits<float>::max();
+
+    // Soft saturation, continuous at the clip points; silence stays silence.
+    static float saturate (float q) noexcept
+    {
+        if (q > 1.0f)
+            return 1.0f - 1.0f / 8.0f - 1.0f / 18.0f;
+
+        if (q < -1.0f)
+            return -1.0f - 1.0f / 8.0f + 1.0f / 18.0f;
+
+        return q - q * q / 8.0f - q * q * q / 18.0f;
+    }
+
     void clearLoopState() noexcept;
 
     float minTime = 0.001f;
@@ -63,8 +82,10 @@ private:
     unsigned long maxDelaySamples;
     DelayL line;
     double smoothedTime = 0.0;
-    Iir preFilter, postFilterA, postFilterB;
-    Iir inputFollower, outputFollower;
+    FixedIir<8> preFilter;
+    FixedIir<6> postFilterA;
+    FixedIir<3> postFilterB;
+    FixedIir<2> inputFollower, outputFollower;
     SineWave lfo;
     OnePoleHP lowCut;
     OnePoleLP timeLowPass;
@@ -75,5 +96,66 @@ private:
     double previousCompressed = 1.0;
     double feedbackSample = 0.0;
 };
+
+forcedinline double BBDelay::processSample (double x) noexcept
+{
+    // A sample that is not finite would circulate in the feedback loop and the line for good.
+    if (! std::isfinite (x))
+        x = 0.0;
+
+    const auto shortest = (double) minTime;
+    const auto longest = (double) maxTime;
+
+    const auto t = std::clamp (timeSmoother.getNextValue (delayTime), shortest, longest);
+    smoothedTime = t;
+
+    // Compressor: the input divided by the followed level of the previous compressed sample.
+    const auto s = x * (double) 0.3f;
+    const auto envelope = inputFollower.processSample (std::abs (previousCompressed));
+    const auto v = (0.5 * s + feedbackSample) / (std::max (envelope, 0.0001) + 0.01);
+    previousCompressed = v;
+
+    const auto p = preFilter.processSample (v);
+    const auto m = lfo.processSample();
+    const auto u = timeLowPass.process (t);
+
+    // A pre-filtered sample beyond the single-precision range (a huge input, or a huge level fed
+    // back) would put infinities into the line, and the filters holding it would ring for minutes:
+    // the loop starts afresh instead.
+    const bool overflowed = ! (std::abs (p) <= floatLimit);
+
+    if (overflowed)
+        clearLoopState();
+
+    const auto levelShare = (float) levelSmoother.getNextValue (level);
+    const auto q = overflowed ? 0.0f : (float) p;
+    // With no saturated share the blend is the sample itself (the saturated term is a zero).
+    const auto written = levelShare == 0.0f ? q : saturate (q) * levelShare + (1.0f - levelShare) * q;
+
+    const auto d = (float) (std::clamp (u, shortest, longest) * sampleRate);
+    const auto depth = (float) depthSmoother.getNextValue (lfoDepth);
+    const auto modulated = std::min (d + 0.7f * depth * d * (float) m, (float) maxDelaySamples);
+    const auto samples = std::max (modulated, 1.0f);
+    line.setDelayTarget (samples);
+
+    auto y = line.processSample (written);
+    y = postFilterB.processSample (postFilterA.processSample (y));
+
+    // Expander: the delayed signal times its own followed level.
+    const auto expanded = y * outputFollower.processSample (std::abs (y));
+
+    // The low cut runs in single precision; within half its range its sum and difference stay
+    // finite, beyond it an infinity would stay in its state for good.
+    if (! (std::abs (expanded) <= 0.5 * floatLimit))
+    {
+        clearLoopState();
+        return (1.0 - mix) * s;
+    }
+
+    const auto out = lowCut.process ((float) expanded);
+    feedbackSample = feedbackSmoother.getNextValue (feedback) * 2.5 * expanded;
+
+    return (1.0 - mix) * s + mix * out;
+}
 
 } // namespace stk

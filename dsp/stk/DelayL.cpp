@@ -3,8 +3,6 @@
 #include "dsp/stk/DSPHost.h"
 #include "dsp/stk/StkError.h"
 
-#include <cmath>
-
 namespace stk
 {
 
@@ -24,54 +22,18 @@ DelayL::DelayL (DSPHost* hostToUse, double initialDelay, unsigned long maxDelay)
     setDelay (initialDelay);
 }
 
-void DelayL::setDelay (double d)
+void DelayL::setClampedDelay (double d)
 {
-    if (std::isnan (d))
-        return;
-
-    const auto ringSize = (double) inputs.size();
-    double readPosition;
-
-    if (d + 1.0 > ringSize)
+    if (d + 1.0 > (double) inputs.size())
     {
         host->handleError ("DelayL::setDelay: argument too big ... setting to maximum!", StkError::WARNING);
-        d = ringSize - 1.0;
-        readPosition = (double) inPoint + 1.0;
-    }
-    else if (d < 0.0)
-    {
-        host->handleError ("DelayL::setDelay: argument less than zero ... setting to zero!", StkError::WARNING);
-        d = 0.0;
-        readPosition = (double) inPoint;
+        placeReadPosition ((double) inputs.size() - 1.0, (double) inPoint + 1.0);
     }
     else
     {
-        readPosition = (double) inPoint - d;
+        host->handleError ("DelayL::setDelay: argument less than zero ... setting to zero!", StkError::WARNING);
+        placeReadPosition (0.0, (double) inPoint);
     }
-
-    delay = d;
-
-    while (readPosition < 0.0)
-        readPosition += ringSize;
-
-    outPoint = (std::uint32_t) readPosition;
-
-    // The fraction is taken before the wrap: a position that rounds up to the ring size reads
-    // sample 0 with no fraction, not a fraction as large as the ring.
-    alpha = readPosition - (double) outPoint;
-
-    if (outPoint == inputs.size())
-        outPoint = 0;
-
-    omAlpha = 1.0 - alpha;
-}
-
-void DelayL::setDelayTarget (double d)
-{
-    delayTarget = d;
-
-    if (! gliding)
-        setDelay (d);
 }
 
 void DelayL::setMaximumDelay (unsigned long n)

@@ -3,6 +3,7 @@
 #include "dsp/stk/Filter.h"
 #include "dsp/stk/MSmoother.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace stk
@@ -18,10 +19,26 @@ public:
     DelayL (DSPHost* hostToUse, double delay, unsigned long maxDelay);
 
     // Clamps to [0, ring size - 1] with a warning (type 1); a delay that is not a number is ignored.
-    void setDelay (double d);
+    // Inline: the voices and the gliding lines set their delay every sample.
+    void setDelay (double d)
+    {
+        if (std::isnan (d))
+            return;
+
+        if (d + 1.0 > (double) inputs.size() || d < 0.0)
+            setClampedDelay (d);
+        else
+            placeReadPosition (d, (double) inPoint - d);
+    }
 
     // The delay to glide to; set at once when not gliding.
-    void setDelayTarget (double d);
+    void setDelayTarget (double d)
+    {
+        delayTarget = d;
+
+        if (! gliding)
+            setDelay (d);
+    }
 
     void setGliding (bool shouldGlide) noexcept { gliding = shouldGlide; }
 
@@ -48,6 +65,30 @@ public:
     double getDelay() const noexcept { return delay; }
 
 private:
+    // The two clamped cases of setDelay, with their warnings.
+    void setClampedDelay (double d);
+
+    // Takes d as the delay and reads from readPosition, brought into the ring.
+    void placeReadPosition (double d, double readPosition) noexcept
+    {
+        const auto ringSize = (double) inputs.size();
+        delay = d;
+
+        while (readPosition < 0.0)
+            readPosition += ringSize;
+
+        outPoint = (std::uint32_t) readPosition;
+
+        // The fraction is taken before the wrap: a position that rounds up to the ring size reads
+        // sample 0 with no fraction, not a fraction as large as the ring.
+        alpha = readPosition - (double) outPoint;
+
+        if (outPoint == inputs.size())
+            outPoint = 0;
+
+        omAlpha = 1.0 - alpha;
+    }
+
     // Inline with processSample: delay lines run once per sample in several voices.
     double writeAndRead (double x) noexcept
     {

@@ -23,9 +23,10 @@ const std::array<double, sineTableSize + 1>& sineTable()
     return table;
 }
 
-SineWave::SineWave (DSPHost* hostToUse) : Generator (hostToUse)
+SineWave::SineWave (DSPHost* hostToUse)
+    : Generator (hostToUse),
+      table (sineTable().data()) // filled here, on the constructing thread, never first on the audio thread
 {
-    sineTable(); // filled here, on the constructing thread, never first on the audio thread
     host->addClient (this);
 }
 
@@ -51,33 +52,20 @@ void SineWave::onSampleRateChange (double newRate, double oldRate)
     rate = oldRate * rate / newRate;
 }
 
-double SineWave::processSample() noexcept
+void SineWave::wrapTime() noexcept
 {
     constexpr auto size = (double) sineTableSize;
 
-    // Brings the position back into the table by whole periods. For the usual step of less than a
-    // period this equals one addition or subtraction of 2048; fmod keeps a huge step from stalling,
-    // and a position that is no longer finite starts again at 0 (the negated test catches NaN).
-    if (! (time >= 0.0 && time < size))
-    {
-        time = std::isfinite (time) ? std::fmod (time, size) : 0.0;
+    // For the usual step of less than a period this equals one addition or subtraction of 2048;
+    // fmod keeps a huge step from stalling, and a position that is no longer finite starts again
+    // at 0 (the caller's negated test catches NaN).
+    time = std::isfinite (time) ? std::fmod (time, size) : 0.0;
 
-        if (time < 0.0)
-            time += size;
+    if (time < 0.0)
+        time += size;
 
-        if (time >= size)
-            time -= size;
-    }
-
-    const auto& table = sineTable();
-    index = (unsigned int) time;
-    fraction = time - index;
-
-    const auto out = table[index] + (table[index + 1] - table[index]) * fraction;
-    lastOutput[0] = out;
-
-    time += rate;
-    return out;
+    if (time >= size)
+        time -= size;
 }
 
 FrameBuffer& SineWave::processFrames (FrameBuffer& frames, unsigned int channel)

@@ -32,11 +32,31 @@ public:
 
     void onSampleRateChange (double newRate, double oldRate) override;
 
-    double processSample() noexcept;
+    // Inline: the voices step their sines once per sample.
+    double processSample() noexcept
+    {
+        constexpr auto size = (double) sineTableSize;
+
+        if (! (time >= 0.0 && time < size))
+            wrapTime();
+
+        index = (unsigned int) time;
+        fraction = time - index;
+
+        const auto out = table[index] + (table[index + 1] - table[index]) * fraction;
+        lastOutput[0] = out;
+
+        time += rate;
+        return out;
+    }
 
     FrameBuffer& processFrames (FrameBuffer& frames, unsigned int channel = 0) override;
 
 private:
+    // Brings the position back into the table by whole periods.
+    void wrapTime() noexcept;
+
+    const double* table; // sineTable's values
     double time = 0.0; // read position in table steps
     double rate = 1.0; // table steps per sample
     unsigned int index = 0;

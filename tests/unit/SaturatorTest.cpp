@@ -461,3 +461,53 @@ TEST_F (SaturatorTest, ARunGivesExactlyWhatSampleBySampleProcessingGives)
         }
     }
 }
+
+TEST_F (SaturatorTest, AllChannelsAtOnceGiveExactlyWhatSampleBySampleProcessingGives)
+{
+    // The first two channels of a settled sine fold take their low cuts side by side; a NaN on one
+    // channel (which resets only that channel's follower) must not reach the other.
+    struct Case { const char* name; int curve; bool settled; int channels; };
+    const Case cases[] = { { "sine fold, settled, stereo", 1, true, 2 }, { "sine fold, settled, three channels", 1, true, 3 },
+                           { "sine fold, gliding", 1, false, 2 }, { "cubic, settled", 0, true, 3 } };
+
+    for (const auto& c : cases)
+    {
+        K_518 bySample (&host), atOnce (&host);
+
+        for (auto* s : { &bySample, &atOnce })
+        {
+            s->prepare (specAt (48000.0));
+            s->setCurve (c.curve);
+            s->setAmount (0.7f);
+
+            if (c.settled)
+                for (int i = 0; i < 48000; ++i)
+                    processed (*s, 0.0);
+        }
+
+        juce::AudioBuffer<double> buffer (c.channels, 203);
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, 1.3 * std::sin (0.05 * (ch + 1) * i));
+
+        buffer.setSample (0, 70, std::numeric_limits<double>::quiet_NaN());
+        buffer.setSample (1, 150, std::numeric_limits<double>::infinity());
+        auto expected = buffer;
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                expected.setSample (ch, i, processed (bySample, expected.getSample (ch, i), ch));
+
+        atOnce.processChannels (buffer);
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                if (std::isnan (expected.getSample (ch, i)))
+                    EXPECT_TRUE (std::isnan (buffer.getSample (ch, i))) << c.name << ", channel " << ch << ", sample " << i;
+                else
+                    EXPECT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << c.name << ", channel " << ch << ", sample " << i;
+            }
+    }
+}

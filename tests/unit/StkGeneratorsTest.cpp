@@ -1,5 +1,6 @@
 #include "core/RandomSource.h"
 #include "dsp/stk/DSPHost.h"
+#include "dsp/stk/FixedIir.h"
 #include "dsp/stk/Iir.h"
 #include "dsp/stk/Noise.h"
 #include "dsp/stk/SineWave.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -126,6 +128,45 @@ TEST (StkIir, ListsOfTheSameLengthKeepTheHistoryAndNewLengthsClearIt)
 
     filter.setDenominator ({ 1.0, -0.25, 0.0 }); // new length: y[n-1] is forgotten
     EXPECT_EQ (filter.processSample (0.0), 0.0);
+}
+
+// The fixed-order form must give the general filter's bits, sample for sample, at each order the
+// voices use; a filter whose histories were mixed up or summed in another order would drift.
+template <size_t N>
+void expectSameBitsAsTheGeneralFilter (const std::vector<double>& b, const std::vector<double>& a)
+{
+    SCOPED_TRACE (N);
+    stk::DSPHost host;
+    stk::Iir general (&host);
+    general.setCoefficients (b, a);
+
+    stk::FixedIir<N> fixed;
+    std::array<double, N> fixedB {}, fixedA {};
+    std::copy (b.begin(), b.end(), fixedB.begin());
+    std::copy (a.begin(), a.end(), fixedA.begin());
+    fixed.setCoefficients (fixedB, fixedA);
+
+    RandomSource random (99u);
+
+    for (int n = 0; n < 2000; ++n)
+    {
+        const auto x = n == 1500 ? 0.0 : random.next() / 16384.0 - 1.0;
+        ASSERT_EQ (fixed.processSample (x), general.processSample (x)) << "sample " << n;
+    }
+
+    fixed.reset();
+    general.reset();
+    EXPECT_EQ (fixed.processSample (0.5), general.processSample (0.5)) << "reset clears both histories";
+}
+
+TEST (StkFixedIir, GivesTheGeneralFiltersBits)
+{
+    expectSameBitsAsTheGeneralFilter<2> ({ 0.3, 0.0 }, { 1.0, -0.7 });
+    expectSameBitsAsTheGeneralFilter<3> ({ 0.0144, 0.1237, 0.0132 }, { 1.0, -1.7567, 0.9081 });
+    expectSameBitsAsTheGeneralFilter<6> ({ 0.0005, 0.0304, 0.0675, 0.0477, 0.0103, 1.1e-05 },
+                                         { 1.0, -0.633, -1.1646, 0.7653, 0.3378, -0.149 });
+    expectSameBitsAsTheGeneralFilter<8> ({ 2.8e-05, 0.0032, 0.0123, 0.0178, 0.0119, 0.0035, 0.00034, 6.7e-06 },
+                                         { 1.0, 0.27, -2.3521, -0.4762, 1.8583, 0.3079, -0.4815, -0.0772 });
 }
 
 TEST (StkIir, BadCoefficientListsAreErrors)
