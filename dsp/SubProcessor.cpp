@@ -301,13 +301,83 @@ void SubProcessor::processInSeries (SubProcessor* bands, size_t count, juce::Aud
 
     measureSideChainsInOnePass (together.data(), numTogether, sideChain);
 
-    for (size_t b = 0; b < count; ++b)
-        bands[b].filterMain (main, sideChain);
+    for (size_t start = 0; start < count; start += maxBandsInOnePass)
+        filterMainsInOnePass (bands + start, std::min (maxBandsInOnePass, count - start), main);
 }
 
-void SubProcessor::pushBandGain (const juce::AudioBuffer<double>& main) noexcept
+// Up to maxBandsInOnePass bands' filterMain without solo: the band filters that run both channels in
+// one pass run in series in one loop, the others on their own in their place in the series.
+void SubProcessor::filterMainsInOnePass (SubProcessor* bands, size_t count, juce::AudioBuffer<double>& main) noexcept
 {
-    const auto left = displayDb (bandFilter.getGain (0));
+    static_assert (maxBandsInOnePass <= DualBiquadFilter::maxFiltersInOnePass);
+
+    struct BandStart
+    {
+        float leftGain, rightGain;
+        size_t inputFilter;  // the filter of the pass at whose input the band's input is
+        bool rightInputCarriesSignal;
+    };
+
+    std::array<BandStart, maxBandsInOnePass> starts {};
+    std::array<DualBiquadFilter*, maxBandsInOnePass> filters {};
+    std::array<bool, maxBandsInOnePass> filterInputCarriesSignal {};
+    size_t numFilters = 0, firstUnmeasured = 0;
+    main.setNotClear();
+
+    // A band whose filter leaves the block as it is has the input of the pass's next filter, or its
+    // output.
+    const auto runPass = [&] (size_t end)
+    {
+        DualBiquadFilter::filterInSeriesInOnePass (filters.data(), numFilters, main, filterInputCarriesSignal.data());
+
+        for (auto b = firstUnmeasured; b < end; ++b)
+            starts[b].rightInputCarriesSignal = starts[b].inputFilter < numFilters ? filterInputCarriesSignal[starts[b].inputFilter]
+                                                                                  : rightCarriesSignal (main);
+
+        numFilters = 0;
+        firstUnmeasured = end;
+    };
+
+    for (size_t b = 0; b < count; ++b)
+    {
+        auto& band = bands[b];
+        starts[b] = { band.bandFilter.getGain (0), band.bandFilter.getGain (1), numFilters, false };
+        band.setDynamicGains();
+
+        if (! band.bandFilter.beginBlock (main) || ! band.bandFilter.changesAnyChannel (main))
+            continue;
+
+        if (band.bandFilter.filtersBothChannelsInOnePass (main))
+        {
+            filters[numFilters++] = &band.bandFilter;
+        }
+        else
+        {
+            runPass (b);
+            starts[b].rightInputCarriesSignal = rightCarriesSignal (main);
+            band.bandFilter.filterBlock (main);
+            firstUnmeasured = b + 1;
+        }
+    }
+
+    runPass (count);
+
+    for (size_t b = 0; b < count; ++b)
+    {
+        bands[b].bandFilter.endBlock();
+        bands[b].pushBandGain (starts[b].leftGain, starts[b].rightGain, starts[b].rightInputCarriesSignal);
+    }
+}
+
+bool SubProcessor::rightCarriesSignal (const juce::AudioBuffer<double>& main) noexcept
+{
+    return main.getNumChannels() > 1 && main.getNumSamples() > 0 && main.getMagnitude (1, 0, main.getNumSamples()) > 0.0;
+}
+
+// The gains are the band filter's before this block's setDynamicGains.
+void SubProcessor::pushBandGain (float leftGain, float rightGain, bool rightInputCarriesSignal) noexcept
+{
+    const auto left = displayDb (leftGain);
 
     if (spec.numChannels == 1)
     {
@@ -317,10 +387,7 @@ void SubProcessor::pushBandGain (const juce::AudioBuffer<double>& main) noexcept
     {
         // A silent right channel (a mono source on a stereo track) would pull the reading halfway
         // towards a gain nobody hears.
-        const bool rightCarriesSignal = main.getNumChannels() > 1 && main.getNumSamples() > 0
-                                        && main.getMagnitude (1, 0, main.getNumSamples()) > 0.0;
-
-        bandGainMeter.pushValue (rightCarriesSignal ? (left + displayDb (bandFilter.getGain (1))) / 2.0f : left);
+        bandGainMeter.pushValue (rightInputCarriesSignal ? (left + displayDb (rightGain)) / 2.0f : left);
     }
 }
 
@@ -340,7 +407,7 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
 
 void SubProcessor::filterMain (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept
 {
-    pushBandGain (main);
+    pushBandGain (bandFilter.getGain (0), bandFilter.getGain (1), spec.numChannels == 2 && rightCarriesSignal (main));
     setDynamicGains();
 
     bandFilter.process (main);

@@ -79,7 +79,9 @@ private:
     static void measureSideChainsInOnePass (SubProcessor* const* bands, const juce::AudioBuffer<double>& sideChain) noexcept;
     static void measureSideChainsInOnePass (SubProcessor* const* bands, size_t count, const juce::AudioBuffer<double>& sideChain) noexcept;
     void filterMain (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept;
-    void pushBandGain (const juce::AudioBuffer<double>& main) noexcept;
+    static bool rightCarriesSignal (const juce::AudioBuffer<double>& main) noexcept;
+    void pushBandGain (float leftGain, float rightGain, bool rightInputCarriesSignal) noexcept;
+    static void filterMainsInOnePass (SubProcessor* bands, size_t count, juce::AudioBuffer<double>& main) noexcept;
     void setDynamicGains() noexcept;
 
     template <typename Setter>
