@@ -509,6 +509,7 @@ TEST (SubProcessorSeries, BandsInOnePassGiveExactlyWhatEachBandGivesInTurn)
         { "a mono side chain", 5, 2, 1, {} },
         { "mono", 5, 1, 1, {} },
         { "three side-chain channels", 5, 2, 3, {} },
+        { "one band more than one pass takes", 6, 2, 2, {} },
         { "more bands than one pass takes", maxSeriesBands, 2, 2, {} },
     };
 
