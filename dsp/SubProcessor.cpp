@@ -19,6 +19,9 @@ constexpr double ceilingDb = 100.0;
 // Asked once at load time, so that the audio thread never waits on a guarded initialisation.
 const bool avxAvailable = (__builtin_cpu_init(), __builtin_cpu_supports ("avx"));
 
+// Shorter blocks gain less from the wider registers than it costs to gather the bands into them.
+constexpr int minimumAvxBlock = 8;
+
 // The detectors' most common answer, 0 dB below the knee, needs no logarithm.
 double measuredGainDb (double linear) noexcept
 {
@@ -360,7 +363,7 @@ void SubProcessor::measureSideChainsInOnePass (SubProcessor* const* bands, const
 
     if constexpr (numBands >= 2)
     {
-        if (avxAvailable)
+        if (avxAvailable && sideChain.getNumSamples() >= minimumAvxBlock)
         {
             measureSideChainsWithAvx<numBands / 2, numBands % 2> (passes.data(), sideChain);
             return;
