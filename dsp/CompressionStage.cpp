@@ -89,11 +89,11 @@ void CompressionStage::drawSkippedJitter() noexcept
     skippedJitter = 0;
 }
 
-void CompressionStage::saturate (double& sample, int channel) noexcept
+void CompressionStage::saturate (double& sample, int channel, float gainDb) noexcept
 {
     // Without reduction both amounts lie at or below 0 whatever the jitter, so saturators already
     // off at 0 stay as they are: only the jitter's draw is owed.
-    if (compressor->lastGainDb >= 0.0f && cubic->isOffAtRest() && sine->isOffAtRest())
+    if (gainDb >= 0.0f && cubic->isOffAtRest() && sine->isOffAtRest())
     {
         ++skippedJitter;
         return;
@@ -101,7 +101,7 @@ void CompressionStage::saturate (double& sample, int channel) noexcept
 
     drawSkippedJitter();
 
-    const auto d = -compressor->lastGainDb;
+    const auto d = -gainDb;
     const auto cubicShare = std::min (30.0f, 0.75f * d);
     const auto sineShare = std::min (50.0f, 1.25f * d);
     const auto t = (jitterRandom.nextFloat() * 2.0f - 1.0f) * 0.01f;
@@ -124,17 +124,24 @@ void CompressionStage::process (const juce::AudioBuffer<double>& key, juce::Audi
     const int n = std::min (wet.getNumSamples(), key.getNumSamples());
     const int numChannels = std::min (wet.getNumChannels(), key.getNumChannels());
 
+    // The saturators neither feed the compressor nor read anything of it but each sample's gain in
+    // dB, so a run goes through the compressor first and then through the saturators.
+    constexpr int runLength = 256;
+    float gainDb[runLength];
+
     for (int c = 0; c < numChannels; ++c)
     {
         const auto* keySamples = key.getReadPointer (c);
         auto* samples = wet.getWritePointer (c);
 
-        for (int i = 0; i < n; ++i)
+        for (int start = 0; start < n; start += runLength)
         {
-            samples[i] = compressor->processSample (c, keySamples[i], samples[i], floorReached);
+            const auto length = std::min (runLength, n - start);
+            compressor->processRun (c, keySamples + start, samples + start, length, gainDb, floorReached);
 
             if (saturateReduction)
-                saturate (samples[i], c);
+                for (int i = 0; i < length; ++i)
+                    saturate (samples[start + i], c, gainDb[i]);
         }
     }
 

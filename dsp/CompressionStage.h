@@ -39,7 +39,8 @@ public:
 
 private:
     void updateAutoTimes (const juce::AudioBuffer<double>& key) noexcept;
-    void saturate (double& sample, int channel) noexcept;
+    // The gain-reduction saturators on a sample the compressor has reduced by gainDb.
+    void saturate (double& sample, int channel, float gainDb) noexcept;
     void drawSkippedJitter() noexcept;
 
     juce::AudioBuffer<double> keyMean;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -299,6 +300,67 @@ void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int nu
     }
 }
 
+namespace
+{
+template <size_t... index>
+std::array<biquad::SectionPair, sizeof... (index)> sectionPairs (DualBiquadFilter* const* filters, std::index_sequence<index...>) noexcept
+{
+    return { { filters[index]->sectionPair()... } };
+}
+
+// Filter k at frame i waits only for filter k - 1 at frame i, not for its own frame i - 1's successor,
+// so the processor overlaps the filters' recursions.
+template <size_t numFilters>
+void filterFramesInSeries (DualBiquadFilter* const* filters, juce::AudioBuffer<double>& buffer, bool* channel1CarriesSignal) noexcept
+{
+    auto sections = sectionPairs (filters, std::make_index_sequence<numFilters>());
+    __m128d nonZero[numFilters];
+
+    for (auto& seen : nonZero)
+        seen = _mm_setzero_pd();
+
+    auto* x0 = buffer.getWritePointer (0);
+    auto* x1 = buffer.getWritePointer (1);
+    const int n = buffer.getNumSamples();
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto frame = biquad::loadFrame (x0, x1, i);
+
+        for (size_t k = 0; k < numFilters; ++k)
+        {
+            nonZero[k] = _mm_or_pd (nonZero[k], _mm_cmpneq_pd (frame, _mm_setzero_pd()));
+            frame = sections[k].process (frame);
+        }
+
+        biquad::storeFrame (x0, x1, i, frame);
+    }
+
+    for (size_t k = 0; k < numFilters; ++k)
+    {
+        filters[k]->storeSectionPair (sections[k]);
+        channel1CarriesSignal[k] = (_mm_movemask_pd (nonZero[k]) & 2) != 0;
+    }
+}
+} // namespace
+
+void DualBiquadFilter::filterInSeriesInOnePass (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer,
+                                                bool* channel1CarriesSignal) noexcept
+{
+    static_assert (maxFiltersInOnePass == 5);
+    buffer.setNotClear();
+
+    switch (count)
+    {
+        case 1:  filterFramesInSeries<1> (filters, buffer, channel1CarriesSignal); break;
+        case 2:  filterFramesInSeries<2> (filters, buffer, channel1CarriesSignal); break;
+        case 3:  filterFramesInSeries<3> (filters, buffer, channel1CarriesSignal); break;
+        case 4:  filterFramesInSeries<4> (filters, buffer, channel1CarriesSignal); break;
+        case 5:  filterFramesInSeries<5> (filters, buffer, channel1CarriesSignal); break;
+        default: break;
+    }
+}
+
 bool DualBiquadFilter::needsUpdate() const noexcept
 {
     for (size_t i = 0; i < numSettings; ++i)
@@ -354,6 +416,17 @@ void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
         filterBlock (buffer);
 
     endBlock();
+}
+
+bool DualBiquadFilter::changesAnyChannel (const juce::AudioBuffer<double>& buffer) const noexcept
+{
+    const auto changes = [this] (size_t ch)
+    {
+        return isFirstOrder (type) ? ! biquad::passesUnchanged<1> (coefficients[ch].getRawCoefficients(), state[ch])
+                                   : ! biquad::passesUnchanged<2> (coefficients[ch].getRawCoefficients(), state[ch]);
+    };
+
+    return buffer.getNumChannels() > 0 && (changes (0) || (buffer.getNumChannels() > 1 && changes (1)));
 }
 
 bool DualBiquadFilter::filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept

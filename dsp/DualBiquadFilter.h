@@ -110,6 +110,17 @@ public:
     void filterBlock (juce::AudioBuffer<double>& buffer) noexcept;
     void endBlock() noexcept;
     bool filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept;
+    // False when filterBlock would leave every channel as it is (sections at rest at 0 dB).
+    bool changesAnyChannel (const juce::AudioBuffer<double>& buffer) const noexcept;
+
+    static constexpr size_t maxFiltersInOnePass = 5;
+
+    // For up to maxFiltersInOnePass filters that have begun their block and filter both channels in
+    // one pass: filters[0 ... count - 1] in series on the buffer in one loop, each frame passing every
+    // section in turn, to the bit what filterBlock one filter after the other gives. Sets
+    // channel1CarriesSignal[k] to whether channel 1 held a sample other than 0 at filter k's input.
+    static void filterInSeriesInOnePass (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer,
+                                         bool* channel1CarriesSignal) noexcept;
 
     biquad::SectionPair sectionPair() const noexcept
     {

@@ -55,9 +55,8 @@ public:
 // Two detectors' follower steps side by side, one SSE2 lane each, for owners that follow both
 // channels of a signal in one loop. Each step is follow's operations on both lanes at once, so each
 // detector gets exactly the bits of its own step; store puts the states back.
-class FollowerPair
+struct FollowerPair
 {
-public:
     FollowerPair (const EnvelopeDetector& d0, const EnvelopeDetector& d1) noexcept
         : squared (_mm_castsi128_pd (_mm_set_epi64x (d1.mode == EnvelopeDetector::rmsMode ? -1 : 0,
                                                      d0.mode == EnvelopeDetector::rmsMode ? -1 : 0))),
@@ -86,7 +85,6 @@ public:
         d1.envelope = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
     }
 
-private:
     const __m128d squared, attack, release;
     __m128d state;  // each lane a single-precision value, as the detectors keep it
 };

@@ -136,18 +136,16 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
 
     inputGain->process (wet);
 
-    // Both voices in one loop: each is a chain of recursions that waits on itself, and the two
-    // chains overlap.
+    // The pre-delays, then both voices side by side: each voice is a chain of recursions that waits
+    // on itself, and the two chains share every step.
     if (numChannels >= voiceChannels)
     {
         auto* x0 = wet.getWritePointer (0);
         auto* x1 = wet.getWritePointer (1);
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            x0[i] = voices[0].processSample (offsetLines[0].processSample (x0[i]));
-            x1[i] = voices[1].processSample (offsetLines[1].processSample (x1[i]));
-        }
+        offsetLines[0].processSamples (x0, numSamples);
+        offsetLines[1].processSamples (x1, numSamples);
+        stk::BBDelay::processPair (voices[0], voices[1], x0, x1, numSamples);
     }
     else
     {

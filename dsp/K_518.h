@@ -74,7 +74,7 @@ private:
     // The sine fold's last step: its raw value e less the channel's offset follower, with make-up.
     double lowCutFold (float e, int channel);
     // The settled sine fold on numRuns (1 or 2) runs of channels firstChannel, firstChannel + 1: the
-    // fold's three sines four samples at a time, then the low cut sample by sample, both runs' in one pass.
+    // fold's three sines on vectors of samples, then the low cut sample by sample, both runs' in one pass.
     void foldRuns (std::array<double*, 2> runs, int numRuns, int numSamples, int firstChannel) noexcept;
 
     void tuneFollowers (float f);

@@ -67,10 +67,9 @@ void SoftKneeCompressor::setReleaseTime (double ms) noexcept
     releaseCoef = dynamics::timeCoefficient (expFactor, ms);
 }
 
-double SoftKneeCompressor::followChannel (int channel, double sideChain) noexcept
+inline double SoftKneeCompressor::followChannel (double& state, double sideChain) const noexcept
 {
     const auto squared = detectorMode == rmsMode;
-    auto& state = envelopes[(size_t) channel];
     state = dynamics::followLevel (state, dynamics::followerLevel<double> (sideChain, squared), attackCoef, releaseCoef);
     return squared ? std::sqrt (state) : state;
 }
@@ -89,13 +88,19 @@ float SoftKneeCompressor::kneeExponent (float slope) const noexcept
     return lagrangeInterpolate (lower, 0.0f, upper, slope, threshold);
 }
 
-SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyLevel (int channel, double level) noexcept
+inline SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyLevel (int channel, double level) noexcept
 {
-    auto& range = levelClassRanges[(size_t) channel];
+    const auto& range = levelClassRanges[(size_t) channel];
 
     if (level >= range.low && level <= range.high && range.thresholdDb == thresholdDb && range.kneeDb == kneeDb && range.ratio == ratio)
         return range.levelClass;
 
+    return classifyNewLevel (channel, level);
+}
+
+SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyNewLevel (int channel, double level) noexcept
+{
+    auto& range = levelClassRanges[(size_t) channel];
     const auto levelDb = dynamics::levelDb (level);
     const auto halfKnee = kneeDb / 2.0;
     const auto kneeUsed = ratio > 1.0 && kneeDb > 0.0;
@@ -131,7 +136,7 @@ SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyLevel (int channel, d
     return result;
 }
 
-double SoftKneeCompressor::staticGain (double level, bool inKnee) const noexcept
+inline double SoftKneeCompressor::staticGain (double level, bool inKnee) const noexcept
 {
     const auto halfKnee = kneeDb / 2.0;
 
@@ -163,7 +168,7 @@ double SoftKneeCompressor::staticGain (double level, bool inKnee) const noexcept
     return thresholdLinear > level ? 1.0 : std::pow (level * thresholdInverse, (double) slope);
 }
 
-void SoftKneeCompressor::shortenTimesOnLevelSteps (const LevelClass& levelClass, float gainDb) noexcept
+inline void SoftKneeCompressor::shortenTimesOnLevelSteps (const LevelClass& levelClass, float gainDb) noexcept
 {
     const auto roundedDb = levelClass.roundedDb;
 
@@ -188,14 +193,9 @@ void SoftKneeCompressor::shortenTimesOnLevelSteps (const LevelClass& levelClass,
     lastRoundedLevelDb = roundedDb;
 }
 
-double SoftKneeCompressor::processSample (int channel, double sideChain, double input, int& floorReached) noexcept
+inline double SoftKneeCompressor::compressSample (int channel, double& state, double sideChain, double input, int& floorReached) noexcept
 {
-    floorReached = 0;
-
-    if (! hasFollower (channel))
-        return input;
-
-    const auto level = followChannel (channel, sideChain);
+    const auto level = followChannel (state, sideChain);
     const auto levelClass = classifyLevel (channel, level);
     auto gain = (float) staticGain (level, levelClass.inKnee);
 
@@ -215,20 +215,74 @@ double SoftKneeCompressor::processSample (int channel, double sideChain, double 
     {
         gain = gainDb > -100.0f ? gain : 0.0f;
         lastGainDb = gainDb;
+        floorReached = 0;
     }
 
     lastGain = gain;
     return gain * input;
 }
 
-double SoftKneeCompressor::applyGainLaw (size_t channel, double x) noexcept
+double SoftKneeCompressor::processSample (int channel, double sideChain, double input, int& floorReached) noexcept
 {
-    const auto level = followChannel ((int) channel, x);
+    floorReached = 0;
+
+    if (! hasFollower (channel))
+        return input;
+
+    return compressSample (channel, envelopes[(size_t) channel], sideChain, input, floorReached);
+}
+
+void SoftKneeCompressor::processRun (int channel, const double* sideChain, double* samples, int numSamples, float* gainDb,
+                                     int& floorReached) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (! hasFollower (channel))
+    {
+        floorReached = 0;
+        std::fill (gainDb, gainDb + numSamples, lastGainDb);
+        return;
+    }
+
+    // The follower's state in a register: the stores of the law's other state could otherwise alias it.
+    auto state = envelopes[(size_t) channel];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        samples[i] = compressSample (channel, state, sideChain[i], samples[i], floorReached);
+        gainDb[i] = lastGainDb;
+    }
+
+    envelopes[(size_t) channel] = state;
+}
+
+SoftKneeCompressor::PlainLaw::PlainLaw (const SoftKneeCompressor& c) noexcept
+    : squared (c.detectorMode == rmsMode),
+      attackCoef (c.attackCoef),
+      releaseCoef (c.releaseCoef),
+      thresholdLinear (c.thresholdLinear),
+      thresholdInverse (c.thresholdInverse),
+      exponent (c.ratioInverse - 1.0)
+{
+}
+
+inline double SoftKneeCompressor::PlainLaw::apply (double& state, double x, double& gain) const noexcept
+{
+    state = dynamics::followLevel (state, dynamics::followerLevel<double> (x, squared), attackCoef, releaseCoef);
+    const auto level = squared ? std::sqrt (state) : state;
 
     // A level of 0 also stays at unity under a threshold of 0.
-    const auto gain = level <= 0.0 || level < thresholdLinear ? 1.0 : std::pow (level * thresholdInverse, ratioInverse - 1.0);
-    lastGain = (float) gain;
+    gain = level <= 0.0 || level < thresholdLinear ? 1.0 : std::pow (level * thresholdInverse, exponent);
     return gain * x;
+}
+
+double SoftKneeCompressor::applyGainLaw (size_t channel, double x) noexcept
+{
+    double gain = 1.0;
+    const auto y = PlainLaw (*this).apply (envelopes[channel], x, gain);
+    lastGain = (float) gain;
+    return y;
 }
 
 void SoftKneeCompressor::process (const juce::dsp::ProcessContextReplacing<double>& context) noexcept
@@ -244,25 +298,46 @@ void SoftKneeCompressor::processInSeries (SoftKneeCompressor& first, SoftKneeCom
     auto channelsOf = [&block] (const SoftKneeCompressor& stage) { return std::min (block.getNumChannels(), stage.envelopes.size()); };
     const auto n = block.getNumSamples();
 
-    // The channels' followers are independent, so they advance side by side, and the last sample
-    // of the last channel still sets lastGain.
+    // The channels' followers are independent, so they advance side by side with their states in
+    // registers, and the last sample of the last channel still sets lastGain.
     if (channelsOf (first) == 2 && (second == nullptr || channelsOf (*second) == 2))
     {
         auto* left = block.getChannelPointer (0);
         auto* right = block.getChannelPointer (1);
+        const PlainLaw firstLaw (first);
+        auto firstLeft = first.envelopes[0], firstRight = first.envelopes[1];
+        double firstGain = first.lastGain, leftGain = 1.0;
 
-        for (size_t i = 0; i < n; ++i)
+        if (second == nullptr)
         {
-            left[i] = first.applyGainLaw (0, left[i]);
-            right[i] = first.applyGainLaw (1, right[i]);
-
-            if (second != nullptr)
+            for (size_t i = 0; i < n; ++i)
             {
-                left[i] = second->applyGainLaw (0, left[i]);
-                right[i] = second->applyGainLaw (1, right[i]);
+                left[i] = firstLaw.apply (firstLeft, left[i], leftGain);
+                right[i] = firstLaw.apply (firstRight, right[i], firstGain);
             }
         }
+        else
+        {
+            const PlainLaw secondLaw (*second);
+            auto secondLeft = second->envelopes[0], secondRight = second->envelopes[1];
+            double secondGain = second->lastGain;
 
+            for (size_t i = 0; i < n; ++i)
+            {
+                const auto l = firstLaw.apply (firstLeft, left[i], leftGain);
+                const auto r = firstLaw.apply (firstRight, right[i], firstGain);
+                left[i] = secondLaw.apply (secondLeft, l, leftGain);
+                right[i] = secondLaw.apply (secondRight, r, secondGain);
+            }
+
+            second->envelopes[0] = secondLeft;
+            second->envelopes[1] = secondRight;
+            second->lastGain = (float) secondGain;
+        }
+
+        first.envelopes[0] = firstLeft;
+        first.envelopes[1] = firstRight;
+        first.lastGain = (float) firstGain;
         return;
     }
 

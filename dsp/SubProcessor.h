@@ -67,6 +67,7 @@ public:
 private:
     float value (Slot slot) const noexcept { return parameterValues[(size_t) slot].load (std::memory_order_relaxed); }
     struct SideChainPass;
+    struct SideChainQuad;
 
     void filterAndMeasureSideChain (juce::AudioBuffer<double>& sideChain) noexcept;
     void filterAndMeasureStartedSideChain (juce::AudioBuffer<double>& sideChain, bool runLowPass, bool runHighPass) noexcept;
@@ -77,9 +78,14 @@ private:
     static std::array<SideChainPass, sizeof... (index)> sideChainPasses (SubProcessor* const* bands, std::index_sequence<index...>) noexcept;
     template <size_t numBands>
     static void measureSideChainsInOnePass (SubProcessor* const* bands, const juce::AudioBuffer<double>& sideChain) noexcept;
+    template <size_t numQuads, size_t numPairs>
+    __attribute__ ((target ("avx"))) static void measureSideChainsWithAvx (SideChainPass* passes,
+                                                                           const juce::AudioBuffer<double>& sideChain) noexcept;
     static void measureSideChainsInOnePass (SubProcessor* const* bands, size_t count, const juce::AudioBuffer<double>& sideChain) noexcept;
     void filterMain (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept;
-    void pushBandGain (const juce::AudioBuffer<double>& main) noexcept;
+    static bool rightCarriesSignal (const juce::AudioBuffer<double>& main) noexcept;
+    void pushBandGain (float leftGain, float rightGain, bool rightInputCarriesSignal) noexcept;
+    static void filterMainsInOnePass (SubProcessor* bands, size_t count, juce::AudioBuffer<double>& main) noexcept;
     void setDynamicGains() noexcept;
 
     template <typename Setter>

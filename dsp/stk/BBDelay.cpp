@@ -1,6 +1,11 @@
 #include "dsp/stk/BBDelay.h"
 
 #include <cmath>
+#include <limits>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace stk
 {
@@ -15,6 +20,179 @@ double followerCoefficient()
     const double e = 1.0f / 44100.0f;
     return e / (e + 0.0082);
 }
+
+#if defined (__SSE2__)
+// Values of the two voices side by side: lane 0 is the first voice's, lane 1 the second's. Every
+// step is the scalar step's IEEE operation on each lane, so each lane keeps its voice's bits.
+__m128d lanes (double first, double second) noexcept
+{
+    return _mm_set_pd (second, first);
+}
+
+__m128 floatLanes (float first, float second) noexcept
+{
+    return _mm_set_ps (0.0f, 0.0f, second, first);
+}
+
+double lane (__m128d v, int index) noexcept
+{
+    alignas (16) double values[2];
+    _mm_store_pd (values, v);
+    return values[index];
+}
+
+float lane (__m128 v, int index) noexcept
+{
+    alignas (16) float values[4];
+    _mm_store_ps (values, v);
+    return values[index];
+}
+
+__m128d withLane (__m128d v, int index, double value) noexcept
+{
+    alignas (16) double values[2];
+    _mm_store_pd (values, v);
+    values[index] = value;
+    return _mm_load_pd (values);
+}
+
+__m128 withLane (__m128 v, int index, float value) noexcept
+{
+    alignas (16) float values[4];
+    _mm_store_ps (values, v);
+    values[index] = value;
+    return _mm_load_ps (values);
+}
+
+// std::abs: the sign bit cleared.
+__m128d magnitude (__m128d v) noexcept
+{
+    return _mm_andnot_pd (_mm_set1_pd (-0.0), v);
+}
+
+__m128d select (__m128d mask, __m128d whenSet, __m128d otherwise) noexcept
+{
+    return _mm_or_pd (_mm_and_pd (mask, whenSet), _mm_andnot_pd (mask, otherwise));
+}
+
+__m128 select (__m128 mask, __m128 whenSet, __m128 otherwise) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, whenSet), _mm_andnot_ps (mask, otherwise));
+}
+
+// std::clamp (v, low, high) for a v that is a number.
+__m128d clamped (__m128d v, __m128d low, __m128d high) noexcept
+{
+    return _mm_min_pd (_mm_max_pd (v, low), high);
+}
+
+// Two MSmoothers stepped as getNextValue steps one, towards fixed finite targets. Once a value
+// equals its target and the snap distance is above 0, every step gives exactly the target (a step
+// of 0, then the snap), so settled smoothers skip the arithmetic.
+struct SmootherLanes
+{
+    SmootherLanes (const MSmoother& first, const MSmoother& second, double firstTarget, double secondTarget) noexcept
+        : target (lanes (firstTarget, secondTarget)),
+          current (lanes (first.getCurrent(), second.getCurrent())),
+          coefficient (lanes (first.getCoefficient(), second.getCoefficient())),
+          snapDistance (lanes (first.getSnapDistance(), second.getSnapDistance())),
+          settled (_mm_movemask_pd (_mm_and_pd (_mm_cmpeq_pd (current, target),
+                                                _mm_cmpgt_pd (snapDistance, _mm_setzero_pd()))) == 3)
+    {
+    }
+
+    __m128d next() noexcept
+    {
+        if (settled)
+        {
+            current = target;
+            return current;
+        }
+
+        current = _mm_add_pd (current, _mm_mul_pd (_mm_sub_pd (target, current), coefficient));
+        current = select (_mm_cmpgt_pd (snapDistance, magnitude (_mm_sub_pd (target, current))), target, current);
+        return current;
+    }
+
+    void storeTo (MSmoother& first, MSmoother& second) const noexcept
+    {
+        first.setCurrent (lane (current, 0));
+        second.setCurrent (lane (current, 1));
+    }
+
+    __m128d target, current, coefficient, snapDistance;
+    bool settled;
+};
+
+// Two FixedIir filters stepped as FixedIir::processSample steps one; values interleaved by lane.
+template <std::size_t N>
+struct FilterLanes
+{
+    FilterLanes (const FixedIir<N>& first, const FixedIir<N>& second) noexcept
+    {
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            b[2 * k] = first.b[k];
+            b[2 * k + 1] = second.b[k];
+            a[2 * k] = first.a[k];
+            a[2 * k + 1] = second.a[k];
+        }
+
+        for (std::size_t k = 0; k + 1 < N; ++k)
+        {
+            inputs[2 * k] = first.inputs[k];
+            inputs[2 * k + 1] = second.inputs[k];
+            outputs[2 * k] = first.outputs[k];
+            outputs[2 * k + 1] = second.outputs[k];
+        }
+    }
+
+    void storeTo (FixedIir<N>& first, FixedIir<N>& second) const noexcept
+    {
+        for (std::size_t k = 0; k + 1 < N; ++k)
+        {
+            first.inputs[k] = inputs[2 * k];
+            second.inputs[k] = inputs[2 * k + 1];
+            first.outputs[k] = outputs[2 * k];
+            second.outputs[k] = outputs[2 * k + 1];
+        }
+    }
+
+    __m128d processSample (__m128d x) noexcept
+    {
+        auto y = _mm_setzero_pd();
+
+        for (auto i = N - 1; i > 0; --i)
+            y = _mm_add_pd (y, _mm_mul_pd (_mm_load_pd (b + 2 * i), _mm_load_pd (inputs + 2 * (i - 1))));
+
+        y = _mm_add_pd (y, _mm_mul_pd (_mm_load_pd (b), x));
+
+        for (auto i = N - 1; i > 0; --i)
+            y = _mm_sub_pd (y, _mm_mul_pd (_mm_load_pd (a + 2 * i), _mm_load_pd (outputs + 2 * (i - 1))));
+
+        for (auto i = N - 2; i > 0; --i)
+        {
+            _mm_store_pd (inputs + 2 * i, _mm_load_pd (inputs + 2 * (i - 1)));
+            _mm_store_pd (outputs + 2 * i, _mm_load_pd (outputs + 2 * (i - 1)));
+        }
+
+        _mm_store_pd (inputs, x);
+        _mm_store_pd (outputs, y);
+        return y;
+    }
+
+    void clearLane (int index) noexcept
+    {
+        for (std::size_t k = 0; k + 1 < N; ++k)
+        {
+            inputs[2 * k + (std::size_t) index] = 0.0;
+            outputs[2 * k + (std::size_t) index] = 0.0;
+        }
+    }
+
+    alignas (16) double b[2 * N], a[2 * N], inputs[2 * (N - 1)], outputs[2 * (N - 1)];
+};
+#endif
 
 } // namespace
 
@@ -142,6 +320,183 @@ void BBDelay::clearLoopState() noexcept
     lowCut.state = 0.0f;
     previousCompressed = 1.0;
     feedbackSample = 0.0;
+}
+
+void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* x1, int numSamples) noexcept
+{
+   #if defined (__SSE2__)
+    if (numSamples <= 0)
+        return;
+
+    const auto shortest = lanes ((double) first.minTime, (double) second.minTime);
+    const auto longest = lanes ((double) first.maxTime, (double) second.maxTime);
+    const auto rate = lanes (first.sampleRate, second.sampleRate);
+    const auto longestDelay = floatLanes ((float) first.maxDelaySamples, (float) second.maxDelaySamples);
+    const auto dryShare = lanes (1.0 - first.mix, 1.0 - second.mix);
+    const auto wetShare = lanes (first.mix, second.mix);
+    const auto timeCoefficient = lanes (first.timeLowPass.coefficient, second.timeLowPass.coefficient);
+    const auto timeInputShare = lanes (1.0 - first.timeLowPass.coefficient, 1.0 - second.timeLowPass.coefficient);
+    const auto cutCoefficient = floatLanes (first.lowCut.coefficient, second.lowCut.coefficient);
+    const auto cutInputShare = floatLanes (1.0f - first.lowCut.coefficient, 1.0f - second.lowCut.coefficient);
+
+    const auto largestDouble = _mm_set1_pd (std::numeric_limits<double>::max());
+    const auto largestFloat = _mm_set1_pd (floatLimit);
+    const auto halfLargestFloat = _mm_set1_pd (0.5 * floatLimit);
+    const auto inputScale = _mm_set1_pd ((double) 0.3f);
+    const auto half = _mm_set1_pd (0.5);
+    const auto smallestEnvelope = _mm_set1_pd (0.0001);
+    const auto envelopeOffset = _mm_set1_pd (0.01);
+    const auto feedbackScale = _mm_set1_pd (2.5);
+    const auto zeroFloat = _mm_setzero_ps();
+    const auto oneFloat = _mm_set1_ps (1.0f);
+    const auto shortestDelay = _mm_set1_ps (1.0f);
+    const auto depthScale = _mm_set1_ps (0.7f);
+    const auto clipHigh = _mm_set1_ps (1.0f);
+    const auto clipLow = _mm_set1_ps (-1.0f);
+    const auto clippedHigh = _mm_set1_ps (1.0f - 1.0f / 8.0f - 1.0f / 18.0f);
+    const auto clippedLow = _mm_set1_ps (-1.0f - 1.0f / 8.0f + 1.0f / 18.0f);
+    const auto eighth = _mm_set1_ps (8.0f);
+    const auto eighteenth = _mm_set1_ps (18.0f);
+
+    SmootherLanes time (first.timeSmoother, second.timeSmoother, first.delayTime, second.delayTime);
+    SmootherLanes level (first.levelSmoother, second.levelSmoother, first.level, second.level);
+    SmootherLanes depth (first.depthSmoother, second.depthSmoother, first.lfoDepth, second.lfoDepth);
+    SmootherLanes feedback (first.feedbackSmoother, second.feedbackSmoother, first.feedback, second.feedback);
+    FilterLanes<2> inputFollower (first.inputFollower, second.inputFollower);
+    FilterLanes<8> preFilter (first.preFilter, second.preFilter);
+    FilterLanes<6> postFilterA (first.postFilterA, second.postFilterA);
+    FilterLanes<3> postFilterB (first.postFilterB, second.postFilterB);
+    FilterLanes<2> outputFollower (first.outputFollower, second.outputFollower);
+
+    auto previousCompressed = lanes (first.previousCompressed, second.previousCompressed);
+    auto feedbackSample = lanes (first.feedbackSample, second.feedbackSample);
+    auto smoothedTime = lanes (first.timeLowPass.state, second.timeLowPass.state);
+    auto cutState = floatLanes (first.lowCut.state, second.lowCut.state);
+    auto t = lanes (first.smoothedTime, second.smoothedTime);
+
+    // clearLoopState on the lanes whose bits are set in `mask`.
+    auto clearLanes = [&] (int mask)
+    {
+        for (int index = 0; index < 2; ++index)
+        {
+            if ((mask & (1 << index)) == 0)
+                continue;
+
+            inputFollower.clearLane (index);
+            preFilter.clearLane (index);
+            postFilterA.clearLane (index);
+            postFilterB.clearLane (index);
+            outputFollower.clearLane (index);
+            cutState = withLane (cutState, index, 0.0f);
+            previousCompressed = withLane (previousCompressed, index, 1.0);
+            feedbackSample = withLane (feedbackSample, index, 0.0);
+        }
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = lanes (x0[i], x1[i]);
+        x = _mm_and_pd (x, _mm_cmple_pd (magnitude (x), largestDouble)); // not finite: 0
+
+        t = clamped (time.next(), shortest, longest);
+
+        const auto s = _mm_mul_pd (x, inputScale);
+        const auto envelope = inputFollower.processSample (magnitude (previousCompressed));
+        const auto v = _mm_div_pd (_mm_add_pd (_mm_mul_pd (half, s), feedbackSample),
+                                   _mm_add_pd (_mm_max_pd (smallestEnvelope, envelope), envelopeOffset));
+        previousCompressed = v;
+
+        const auto p = preFilter.processSample (v);
+        const auto m = _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()));
+        smoothedTime = _mm_add_pd (_mm_mul_pd (timeInputShare, t), _mm_mul_pd (timeCoefficient, smoothedTime));
+
+        const auto overflowed = _mm_cmpnle_pd (magnitude (p), largestFloat);
+        const auto overflowMask = _mm_movemask_pd (overflowed);
+
+        if (overflowMask != 0)
+            clearLanes (overflowMask);
+
+        const auto levelShare = _mm_cvtpd_ps (level.next());
+        const auto q = _mm_cvtpd_ps (_mm_andnot_pd (overflowed, p));
+        auto written = q;
+        const auto saturating = _mm_cmpneq_ps (levelShare, zeroFloat);
+
+        if (_mm_movemask_ps (saturating) != 0)
+        {
+            const auto square = _mm_mul_ps (q, q);
+            const auto curve = _mm_sub_ps (_mm_sub_ps (q, _mm_div_ps (square, eighth)),
+                                           _mm_div_ps (_mm_mul_ps (square, q), eighteenth));
+            const auto saturated = select (_mm_cmpgt_ps (q, clipHigh), clippedHigh,
+                                           select (_mm_cmplt_ps (q, clipLow), clippedLow, curve));
+            const auto blended = _mm_add_ps (_mm_mul_ps (saturated, levelShare),
+                                             _mm_mul_ps (_mm_sub_ps (oneFloat, levelShare), q));
+            written = select (saturating, blended, q);
+        }
+
+        const auto d = _mm_cvtpd_ps (_mm_mul_pd (clamped (smoothedTime, shortest, longest), rate));
+        const auto modulation = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (depthScale, _mm_cvtpd_ps (depth.next())), d), m);
+        const auto samples = _mm_max_ps (shortestDelay, _mm_min_ps (longestDelay, _mm_add_ps (d, modulation)));
+
+        first.line.setDelayTarget (lane (samples, 0));
+        second.line.setDelayTarget (lane (samples, 1));
+        const auto delayed = lanes (first.line.processSample (lane (written, 0)), second.line.processSample (lane (written, 1)));
+        const auto y = postFilterB.processSample (postFilterA.processSample (delayed));
+
+        const auto expanded = _mm_mul_pd (y, outputFollower.processSample (magnitude (y)));
+        const auto single = _mm_cvtpd_ps (expanded);
+        cutState = _mm_add_ps (_mm_mul_ps (cutInputShare, single), _mm_mul_ps (cutCoefficient, cutState));
+        const auto out = _mm_cvtps_pd (_mm_sub_ps (single, cutState));
+
+        const auto feedbackBefore = feedback.current;
+        feedbackSample = _mm_mul_pd (_mm_mul_pd (feedback.next(), feedbackScale), expanded);
+
+        const auto dry = _mm_mul_pd (dryShare, s);
+        auto result = _mm_add_pd (dry, _mm_mul_pd (wetShare, out));
+
+        // An expanded sample beyond half the single-precision range starts the loop afresh and
+        // leaves only the dry share, without a feedback glide step.
+        const auto cut = _mm_cmpnle_pd (magnitude (expanded), halfLargestFloat);
+        const auto cutMask = _mm_movemask_pd (cut);
+
+        if (cutMask != 0)
+        {
+            clearLanes (cutMask);
+            feedback.current = select (cut, feedbackBefore, feedback.current);
+            result = select (cut, dry, result);
+        }
+
+        _mm_storel_pd (x0 + i, result);
+        _mm_storeh_pd (x1 + i, result);
+    }
+
+    time.storeTo (first.timeSmoother, second.timeSmoother);
+    level.storeTo (first.levelSmoother, second.levelSmoother);
+    depth.storeTo (first.depthSmoother, second.depthSmoother);
+    feedback.storeTo (first.feedbackSmoother, second.feedbackSmoother);
+    inputFollower.storeTo (first.inputFollower, second.inputFollower);
+    preFilter.storeTo (first.preFilter, second.preFilter);
+    postFilterA.storeTo (first.postFilterA, second.postFilterA);
+    postFilterB.storeTo (first.postFilterB, second.postFilterB);
+    outputFollower.storeTo (first.outputFollower, second.outputFollower);
+
+    BBDelay* const voices[] { &first, &second };
+
+    for (int index = 0; index < 2; ++index)
+    {
+        auto& voice = *voices[index];
+        voice.previousCompressed = lane (previousCompressed, index);
+        voice.feedbackSample = lane (feedbackSample, index);
+        voice.timeLowPass.state = lane (smoothedTime, index);
+        voice.lowCut.state = lane (cutState, index);
+        voice.smoothedTime = lane (t, index);
+    }
+   #else
+    for (int i = 0; i < numSamples; ++i)
+    {
+        x0[i] = first.processSample (x0[i]);
+        x1[i] = second.processSample (x1[i]);
+    }
+   #endif
 }
 
 } // namespace stk

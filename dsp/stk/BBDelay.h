@@ -44,8 +44,11 @@ public:
     // Multiplies the snap distance of the voice's five glides (its four settings and the line's).
     void setSnapScale (double scale) noexcept;
 
-    // Inline: the owner runs both voices in one loop, so their recursions overlap.
     double processSample (double x) noexcept;
+
+    // Runs first over x0 and second over x1, each exactly as processSample would, sample by sample;
+    // where SSE2 is available the two voices share every step, one in each lane.
+    static void processPair (BBDelay& first, BBDelay& second, double* x0, double* x1, int numSamples) noexcept;
 
     // The requested time after its glide and clamp, in seconds.
     double getSmoothedTime() const noexcept { return smoothedTime; }
@@ -97,7 +100,7 @@ private:
     double feedbackSample = 0.0;
 };
 
-forcedinline double BBDelay::processSample (double x) noexcept
+inline double BBDelay::processSample (double x) noexcept
 {
     // A sample that is not finite would circulate in the feedback loop and the line for good.
     if (! std::isfinite (x))

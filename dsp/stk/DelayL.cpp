@@ -55,6 +55,63 @@ void DelayL::prepare (const juce::dsp::ProcessSpec& newSpec)
     smoother.setRate ((double) 0.001f);
 }
 
+void DelayL::processSamples (double* samples, int numSamples) noexcept
+{
+    const auto ringSize = (std::uint32_t) inputs.size();
+    const auto d = delayTarget;
+
+    // A step from a value equal to its target gives exactly the target again (a step of 0, then
+    // the snap), so the delay stays at d.
+    const bool settled = gliding && smoother.getCurrent() == d && smoother.getSnapDistance() > 0.0;
+
+    if (! settled || ! (d >= 0.0 && d + 1.0 <= (double) ringSize) || numSamples <= 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = processSample (samples[i]);
+
+        return;
+    }
+
+    auto* ring = inputs.getData();
+    const auto inputGain = gain;
+    auto in = inPoint;
+    std::uint32_t out = 0;
+    auto fraction = 0.0;
+    auto y = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // placeReadPosition and writeAndRead, step for step.
+        auto readPosition = (double) in - d;
+
+        while (readPosition < 0.0)
+            readPosition += (double) ringSize;
+
+        out = (std::uint32_t) readPosition;
+        fraction = readPosition - (double) out;
+
+        if (out == ringSize)
+            out = 0;
+
+        ring[in] = samples[i] * inputGain;
+
+        if (++in == ringSize)
+            in = 0;
+
+        const auto next = out + 1 < ringSize ? out + 1 : 0;
+        y = ring[out] * (1.0 - fraction) + ring[next] * fraction;
+        samples[i] = y;
+    }
+
+    smoother.setCurrent (d);
+    delay = d;
+    alpha = fraction;
+    omAlpha = 1.0 - fraction;
+    inPoint = in;
+    outPoint = out + 1 == ringSize ? 0 : out + 1;
+    lastOutput[0] = y;
+}
+
 FrameBuffer& DelayL::processFrames (FrameBuffer& frames, unsigned int channel)
 {
     if (channel >= frames.channels())

@@ -59,6 +59,10 @@ public:
         return writeAndRead (x);
     }
 
+    // processSample on each of the samples in place. A settled glide (its value on a target of
+    // the ring) reads at one delay for the whole run, with the line's positions kept in registers.
+    void processSamples (double* samples, int numSamples) noexcept;
+
     // One glide step for the whole run, then every frame of the channel in place.
     FrameBuffer& processFrames (FrameBuffer& frames, unsigned int channel = 0) override;
 

@@ -9,7 +9,9 @@ namespace stk
 // Direct-form IIR filter with N numerator and N denominator coefficients (a[0] = 1), for filters
 // whose order never changes. The step is inline and the histories sit in the object, so a voice
 // running several of them per sample pays no call and no indirection. It sums exactly as
-// stk::Iir does, product for product in the same order, so both give the same bits.
+// stk::Iir does, product for product in the same order, so both give the same bits. The fields are
+// open, as the kernel's other filters' are, so that an owner can step two filters in the lanes of
+// one register.
 template <std::size_t N>
 class FixedIir
 {
@@ -52,7 +54,6 @@ public:
         outputs.fill (0.0);
     }
 
-private:
     std::array<double, N> b {}, a {};
 
     // Element k holds the input (output) of k + 1 samples ago.

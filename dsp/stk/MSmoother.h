@@ -46,6 +46,12 @@ public:
     // Starts the next glide from `value` (ignored when not finite).
     void setCurrent (double value) noexcept;
 
+    // The step's values, for owners that step several smoothers side by side and then continue
+    // the glide here through setCurrent.
+    double getCurrent() const noexcept { return current; }
+    double getCoefficient() const noexcept { return coefficient; }
+    double getSnapDistance() const noexcept { return snapScale * minimum; }
+
 private:
     void updateCoefficient() noexcept;
 

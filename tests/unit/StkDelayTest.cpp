@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -406,6 +407,64 @@ TEST (DelayL, ProcessFramesGlidesOncePerCallAndMatchesProcessSample)
     framed.setDelayTarget (12.0);
     framed.processFrames (frames); // the glide starts from the smoother's value, 0
     EXPECT_EQ (framed.getDelay(), 12.0 * coefficientFor (0.001, 44100.0));
+}
+
+TEST (DelayL, ProcessSamplesGivesProcessSamplesBitsInRunsOfAnyLength)
+{
+    struct Case { bool gliding; double target; };
+    const Case cases[] = {
+        { true, 37.3 },   // glides, then settles on a delay between samples
+        { true, 98.0 },   // settles on the longest delay of the ring
+        { false, 12.75 }, // set at once
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.target);
+        stk::DSPHost host;
+        stk::DelayL run (&host, 0.0, 99), single (&host, 0.0, 99);
+
+        for (auto* line : { &run, &single })
+        {
+            line->prepare (specAt (48000.0));
+            line->setGliding (c.gliding);
+            line->setSnapScale (1.0e5);
+            line->setDelayTarget (c.target);
+        }
+
+        std::vector<double> samples;
+        std::vector<double> expected;
+
+        for (int n = 0; n < 12000; ++n)
+        {
+            samples.push_back (std::sin (0.01 * n) + 1.0e-3 * (n % 7));
+            expected.push_back (single.processSample (samples.back()));
+        }
+
+        const int lengths[] { 1, 7, 300, 1000, 64 };
+
+        for (int start = 0, k = 0; start < (int) samples.size(); ++k)
+        {
+            const auto count = std::min (lengths[k % 5], (int) samples.size() - start);
+            run.processSamples (samples.data() + start, count);
+            start += count;
+        }
+
+        for (size_t n = 0; n < samples.size(); ++n)
+            ASSERT_EQ (samples[n], expected[n]) << "sample " << n;
+
+        EXPECT_EQ (run.getDelay(), c.target) << "the glide has settled";
+        EXPECT_EQ (run.lastOutput[0], single.lastOutput[0]);
+
+        // Both carry on from the same positions and read fraction, without and then with the glide.
+        for (int n = 0; n < 200; ++n)
+        {
+            for (auto* line : { &run, &single })
+                line->setGliding (n >= 100);
+
+            ASSERT_EQ (run.processSample ((double) n), single.processSample ((double) n)) << "sample " << n;
+        }
+    }
 }
 
 TEST (DelayL, ResetAndPrepareClearTheRingButKeepTheDelay)

@@ -501,10 +501,15 @@ TEST (SubProcessorSeries, BandsInOnePassGiveExactlyWhatEachBandGivesInTurn)
         { "the first and last bands at 0 dB", 5, 2, 2,
           { { 0, SubProcessor::gainSlot, 0.0f }, { 0, SubProcessor::thresholdSlot, 20.0f },
             { 4, SubProcessor::gainSlot, 0.0f }, { 4, SubProcessor::thresholdSlot, 20.0f } } },
+        { "the last band off", 5, 2, 2, { { 4, SubProcessor::onSlot, 0.0f } } },
+        { "a band whose right channel stays at 0 dB", 5, 2, 2,
+          { { 0, SubProcessor::gainSlot, 0.0f }, { 0, SubProcessor::thresholdSlot, -20.0f }, { 0, SubProcessor::kneeSlot, 0.0f },
+            { 0, SubProcessor::attackSlot, 50.0f }, { 0, SubProcessor::releaseSlot, 50.0f } } },
         { "a solo band", 5, 2, 2, { { 3, SubProcessor::soloSlot, 1.0f } } },
         { "a mono side chain", 5, 2, 1, {} },
         { "mono", 5, 1, 1, {} },
         { "three side-chain channels", 5, 2, 3, {} },
+        { "one band more than one pass takes", 6, 2, 2, {} },
         { "more bands than one pass takes", maxSeriesBands, 2, 2, {} },
     };
 
@@ -533,7 +538,7 @@ TEST (SubProcessorSeries, BandsInOnePassGiveExactlyWhatEachBandGivesInTurn)
 
             for (int ch = 0; ch < c.sideChannels; ++ch)
                 for (int i = 0; i < n; ++i)
-                    side.setSample (ch, i, (ch == 0 ? 1.0 : 0.3) * (random.nextDouble() - 0.5));
+                    side.setSample (ch, i, (ch == 0 ? 1.0 : 0.1) * (random.nextDouble() - 0.5));
 
             actual.makeCopyOf (expected, true);
 
