@@ -145,6 +145,8 @@ void DualBiquadFilter::resetSmoothing()
 
     for (auto& offset : modulation)
         offset.setCurrentAndTargetValue (0.0);
+
+    settled = false;
 }
 
 //==================================================================================================
@@ -182,6 +184,7 @@ void DualBiquadFilter::updateCoefficients() noexcept
     }
 
     coefficientsPending = true;
+    settled = false;
 }
 
 void DualBiquadFilter::assignChangedCoefficients() noexcept
@@ -378,13 +381,16 @@ bool DualBiquadFilter::needsUpdate() const noexcept
 
 bool DualBiquadFilter::beginBlock (const juce::AudioBuffer<double>& buffer) noexcept
 {
-    const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
+    if (! settled)
+    {
+        const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
 
-    for (auto& value : baseValues)
-        value.skip (steps);
+        for (auto& value : baseValues)
+            value.skip (steps);
 
-    for (auto& offset : modulation)
-        offset.skip (steps);
+        for (auto& offset : modulation)
+            offset.skip (steps);
+    }
 
     assignChangedCoefficients();
     return ! bypassed && buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0;
@@ -404,8 +410,13 @@ void DualBiquadFilter::endBlock() noexcept
 {
     // New coefficients apply from the next block. Once everything has settled, recomputing would
     // give the same coefficients again, so it is skipped.
+    if (settled)
+        return;
+
     if (needsUpdate())
         updateCoefficients();
+    else
+        settled = true;
 }
 
 void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
