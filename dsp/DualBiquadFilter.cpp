@@ -48,6 +48,11 @@ DualBiquadFilter::DualBiquadFilter (int filterType) : type (filterType)
 //==================================================================================================
 void DualBiquadFilter::setTargets (int firstIndex, double v0, double v1)
 {
+    // Settled on these very targets, the filter would compute the same effective values again.
+    if (settled && baseValues[(size_t) firstIndex].getTargetValue() == (float) v0
+        && baseValues[(size_t) firstIndex + 1].getTargetValue() == (float) v1)
+        return;
+
     baseValues[(size_t) firstIndex].setTargetValue ((float) v0);
     baseValues[(size_t) firstIndex + 1].setTargetValue ((float) v1);
     updateCoefficients();
@@ -96,6 +101,9 @@ void DualBiquadFilter::setModulationTargets (int firstIndex, double m0, double m
 
     if (m1 <= 0.0)
         m1 = m0;
+
+    if (settled && modulation[(size_t) firstIndex].getTargetValue() == m0 && modulation[(size_t) firstIndex + 1].getTargetValue() == m1)
+        return;
 
     modulation[(size_t) firstIndex].setTargetValue (m0);
     modulation[(size_t) firstIndex + 1].setTargetValue (m1);
