@@ -101,9 +101,9 @@ struct SubProcessor::SideChainQuad
 
     __attribute__ ((target ("avx"))) SideChainQuad (SideChainPass& a, SideChainPass& b) noexcept
         : first (a), second (b), lowPass (a.lowPass, b.lowPass), highPass (a.highPass, b.highPass),
-          squared (_mm256_set_m128d (b.followers.squared, a.followers.squared)),
           attack (_mm256_set_m128d (b.followers.attack, a.followers.attack)),
           release (_mm256_set_m128d (b.followers.release, a.followers.release)),
+          attackOrRelease (_mm256_set_m128d (b.followers.attackOrRelease, a.followers.attackOrRelease)),
           state (_mm256_set_m128d (b.followers.state, a.followers.state)), quiet (_mm256_set_m128d (b.quiet, a.quiet)),
           sums (_mm256_set_m128d (b.sums, a.sums))
     {
@@ -114,10 +114,9 @@ struct SubProcessor::SideChainQuad
     {
         const auto magnitude = _mm256_and_pd (x, _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff)));
         const auto finite = _mm256_cmp_pd (magnitude, _mm256_set1_pd (std::numeric_limits<double>::max()), _CMP_LE_OS);
-        const auto input = _mm256_or_pd (_mm256_and_pd (squared, _mm256_mul_pd (x, x)), _mm256_andnot_pd (squared, magnitude));
-        const auto level = _mm256_and_pd (finite, _mm256_min_pd (input, _mm256_set1_pd ((double) std::numeric_limits<float>::max())));
+        const auto level = _mm256_and_pd (finite, _mm256_min_pd (_mm256_mul_pd (x, x), _mm256_set1_pd ((double) std::numeric_limits<float>::max())));
         const auto rising = _mm256_cmp_pd (level, state, _CMP_GT_OS);
-        const auto coefficient = _mm256_or_pd (_mm256_and_pd (rising, attack), _mm256_andnot_pd (rising, release));
+        const auto coefficient = _mm256_xor_pd (release, _mm256_and_pd (rising, attackOrRelease));
         const auto next = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (state, level), coefficient), level);
         state = _mm256_cvtps_pd (_mm256_cvtpd_ps (next));
         return next;
@@ -179,7 +178,7 @@ struct SubProcessor::SideChainQuad
     SideChainPass& first;
     SideChainPass& second;
     Sections lowPass, highPass;
-    const Vector squared, attack, release;
+    const Vector attack, release, attackOrRelease;
     Vector state;
     const Vector quiet;
     Vector sums;
@@ -267,13 +266,16 @@ void SubProcessor::measureSideChainsInOnePass (SubProcessor* const* bands, size_
 }
 
 // Begins both side-chain filters' block; true when both run on both channels of a two-channel side
-// chain, so that the band can be measured with the others in one pass.
+// chain and both detectors measure RMS levels, so that the band can be measured with the others in
+// one pass.
 bool SubProcessor::startsSideChainInOnePass (const juce::AudioBuffer<double>& sideChain, bool& runLowPass, bool& runHighPass) noexcept
 {
     runLowPass = sidechainLowPass.beginBlock (sideChain);
     runHighPass = sidechainHighPass.beginBlock (sideChain);
 
     return runLowPass && runHighPass && sideChain.getNumChannels() == 2
+           && std::all_of (detectors.begin(), detectors.end(),
+                           [] (const DynamicsUnit& d) { return d.detector.mode == EnvelopeDetector::rmsMode; })
            && sidechainLowPass.filtersBothChannelsInOnePass (sideChain)
            && sidechainHighPass.filtersBothChannelsInOnePass (sideChain);
 }
