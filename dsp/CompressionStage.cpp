@@ -91,14 +91,6 @@ void CompressionStage::drawSkippedJitter() noexcept
 
 void CompressionStage::saturate (double& sample, int channel, float gainDb) noexcept
 {
-    // Without reduction both amounts lie at or below 0 whatever the jitter, so saturators already
-    // off at 0 stay as they are: only the jitter's draw is owed.
-    if (gainDb >= 0.0f && cubic->isOffAtRest() && sine->isOffAtRest())
-    {
-        ++skippedJitter;
-        return;
-    }
-
     drawSkippedJitter();
 
     const auto d = -gainDb;
@@ -110,6 +102,25 @@ void CompressionStage::saturate (double& sample, int channel, float gainDb) noex
     sine->setAmount ((sineShare * t + sineShare) / 100.0f);
     cubic->processSample (sample, channel);
     sine->processSample (sample, channel);
+}
+
+void CompressionStage::saturateRun (double* samples, int numSamples, int channel, const float* gainDb) noexcept
+{
+    auto atRest = cubic->isOffAtRest() && sine->isOffAtRest();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Without reduction both amounts lie at or below 0 whatever the jitter, so saturators
+        // already off at 0 stay as they are: only the jitter's draw is owed.
+        if (atRest && gainDb[i] >= 0.0f)
+        {
+            ++skippedJitter;
+            continue;
+        }
+
+        saturate (samples[i], channel, gainDb[i]);
+        atRest = cubic->isOffAtRest() && sine->isOffAtRest();
+    }
 }
 
 void CompressionStage::process (const juce::AudioBuffer<double>& key, juce::AudioBuffer<double>& wet,
@@ -140,8 +151,7 @@ void CompressionStage::process (const juce::AudioBuffer<double>& key, juce::Audi
             compressor->processRun (c, keySamples + start, samples + start, length, gainDb, floorReached);
 
             if (saturateReduction)
-                for (int i = 0; i < length; ++i)
-                    saturate (samples[start + i], c, gainDb[i]);
+                saturateRun (samples + start, length, c, gainDb);
         }
     }
 

@@ -41,6 +41,8 @@ private:
     void updateAutoTimes (const juce::AudioBuffer<double>& key) noexcept;
     // The gain-reduction saturators on a sample the compressor has reduced by gainDb.
     void saturate (double& sample, int channel, float gainDb) noexcept;
+    // saturate on a run of samples, gainDb[i] the reduction of sample i.
+    void saturateRun (double* samples, int numSamples, int channel, const float* gainDb) noexcept;
     void drawSkippedJitter() noexcept;
 
     juce::AudioBuffer<double> keyMean;

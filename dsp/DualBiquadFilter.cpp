@@ -48,6 +48,11 @@ DualBiquadFilter::DualBiquadFilter (int filterType) : type (filterType)
 //==================================================================================================
 void DualBiquadFilter::setTargets (int firstIndex, double v0, double v1)
 {
+    // Settled on these very targets, the filter would compute the same effective values again.
+    if (settled && baseValues[(size_t) firstIndex].getTargetValue() == (float) v0
+        && baseValues[(size_t) firstIndex + 1].getTargetValue() == (float) v1)
+        return;
+
     baseValues[(size_t) firstIndex].setTargetValue ((float) v0);
     baseValues[(size_t) firstIndex + 1].setTargetValue ((float) v1);
     updateCoefficients();
@@ -97,6 +102,9 @@ void DualBiquadFilter::setModulationTargets (int firstIndex, double m0, double m
     if (m1 <= 0.0)
         m1 = m0;
 
+    if (settled && modulation[(size_t) firstIndex].getTargetValue() == m0 && modulation[(size_t) firstIndex + 1].getTargetValue() == m1)
+        return;
+
     modulation[(size_t) firstIndex].setTargetValue (m0);
     modulation[(size_t) firstIndex + 1].setTargetValue (m1);
     updateCoefficients();
@@ -145,6 +153,8 @@ void DualBiquadFilter::resetSmoothing()
 
     for (auto& offset : modulation)
         offset.setCurrentAndTargetValue (0.0);
+
+    settled = false;
 }
 
 //==================================================================================================
@@ -182,6 +192,7 @@ void DualBiquadFilter::updateCoefficients() noexcept
     }
 
     coefficientsPending = true;
+    settled = false;
 }
 
 void DualBiquadFilter::assignChangedCoefficients() noexcept
@@ -378,13 +389,16 @@ bool DualBiquadFilter::needsUpdate() const noexcept
 
 bool DualBiquadFilter::beginBlock (const juce::AudioBuffer<double>& buffer) noexcept
 {
-    const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
+    if (! settled)
+    {
+        const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
 
-    for (auto& value : baseValues)
-        value.skip (steps);
+        for (auto& value : baseValues)
+            value.skip (steps);
 
-    for (auto& offset : modulation)
-        offset.skip (steps);
+        for (auto& offset : modulation)
+            offset.skip (steps);
+    }
 
     assignChangedCoefficients();
     return ! bypassed && buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0;
@@ -404,8 +418,13 @@ void DualBiquadFilter::endBlock() noexcept
 {
     // New coefficients apply from the next block. Once everything has settled, recomputing would
     // give the same coefficients again, so it is skipped.
+    if (settled)
+        return;
+
     if (needsUpdate())
         updateCoefficients();
+    else
+        settled = true;
 }
 
 void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept

@@ -163,6 +163,10 @@ private:
     // function of these alone, so they are computed only once per block and only for new values.
     std::array<std::array<float, 3>, 2> assignedSettings;
     bool coefficientsPending = false;
+
+    // Nothing glides and the coefficients follow the settled values: until the next change, which
+    // always passes updateCoefficients, the blocks' glide steps and update checks have nothing to do.
+    bool settled = false;
 };
 
 template <typename Visit>

@@ -4,6 +4,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+#include <cmath>
+
 // One-channel soft-knee downward compressor gain computer around its own level follower. The owner
 // writes the settings directly and then calls update. Ratios must be positive.
 class DynamicsUnit
@@ -59,4 +62,9 @@ private:
     // computeGain needs no decibel conversion for them (0 when the floor itself lies in the knee).
     double quietLevel = 0.0;
     double quietSquaredLevel = 0.0;  // below the square of quietLevel by far more than rounding
+
+    // What the detector's coefficients and the quiet levels were last computed from (NaN, which
+    // equals nothing, before the first update).
+    std::array<double, 3> timesOfCoefficients { { std::nan (""), std::nan (""), std::nan ("") } };
+    std::array<double, 2> kneeOfQuietLevel { { std::nan (""), std::nan ("") } };
 };

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double sqrt2 = 1.4142135623730951;
@@ -182,6 +186,59 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
     dryWet->mix (piece);
 }
 
+#if defined (__SSE2__)
+void K_512::filterPair (std::array<SectionState, 2>& first, std::array<SectionState, 2>& second,
+                        double* x0, double* x1, int numSamples) const noexcept
+{
+    // The two channels in the lanes of one register, each lane by SectionState::process's steps.
+    struct Lanes
+    {
+        Lanes (const Section& c) noexcept
+            : b0 (_mm_set1_pd (c.b0)), b1 (_mm_set1_pd (c.b1)), b2 (_mm_set1_pd (c.b2)),
+              a1 (_mm_set1_pd (c.a1)), a2 (_mm_set1_pd (c.a2))
+        {
+        }
+
+        __m128d process (__m128d input) noexcept
+        {
+            const auto output = _mm_add_pd (_mm_mul_pd (input, b0), lv1);
+            lv1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (input, b1), _mm_mul_pd (output, a1)), lv2);
+            lv2 = _mm_sub_pd (_mm_mul_pd (input, b2), _mm_mul_pd (output, a2));
+            return output;
+        }
+
+        __m128d b0, b1, b2, a1, a2;
+        __m128d lv1 = _mm_setzero_pd(), lv2 = _mm_setzero_pd();
+    };
+
+    Lanes low (lowPass), high (highPass);
+    low.lv1 = _mm_set_pd (second[0].lv1, first[0].lv1);
+    low.lv2 = _mm_set_pd (second[0].lv2, first[0].lv2);
+    high.lv1 = _mm_set_pd (second[1].lv1, first[1].lv1);
+    high.lv2 = _mm_set_pd (second[1].lv2, first[1].lv2);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto y = high.process (low.process (_mm_set_pd (x1[i], x0[i])));
+        _mm_storel_pd (x0 + i, y);
+        _mm_storeh_pd (x1 + i, y);
+    }
+
+    auto storeLanes = [] (__m128d v, double& inFirst, double& inSecond)
+    {
+        alignas (16) double values[2];
+        _mm_store_pd (values, v);
+        inFirst = values[0];
+        inSecond = values[1];
+    };
+
+    storeLanes (low.lv1, first[0].lv1, second[0].lv1);
+    storeLanes (low.lv2, first[0].lv2, second[0].lv2);
+    storeLanes (high.lv1, first[1].lv1, second[1].lv1);
+    storeLanes (high.lv2, first[1].lv2, second[1].lv2);
+}
+#endif
+
 void K_512::filterWet (juce::AudioBuffer<double>& wet) noexcept
 {
     const auto numChannels = juce::jmin (wet.getNumChannels(), (int) filterStates.size());
@@ -195,11 +252,15 @@ void K_512::filterWet (juce::AudioBuffer<double>& wet) noexcept
         auto* x0 = wet.getWritePointer (ch);
         auto* x1 = wet.getWritePointer (ch + 1);
 
+       #if defined (__SSE2__)
+        filterPair (first, second, x0, x1, numSamples);
+       #else
         for (int i = 0; i < numSamples; ++i)
         {
             x0[i] = first[1].process (highPass, first[0].process (lowPass, x0[i]));
             x1[i] = second[1].process (highPass, second[0].process (lowPass, x1[i]));
         }
+       #endif
 
         for (auto* states : { &first, &second })
             for (auto& state : *states)

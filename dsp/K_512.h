@@ -117,6 +117,10 @@ private:
     // by side: four independent recursions overlap where one after the other each waited on itself.
     void filterWet (juce::AudioBuffer<double>& wet) noexcept;
 
+    // Two channels' low-pass and high-pass side by side (SSE2 processors only).
+    void filterPair (std::array<SectionState, 2>& first, std::array<SectionState, 2>& second,
+                     double* x0, double* x1, int numSamples) const noexcept;
+
     Section lowPass, highPass;
     std::vector<std::array<SectionState, 2>> filterStates; // per channel: low-pass, high-pass
 

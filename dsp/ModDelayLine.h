@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 // A short ring of single-precision samples read at a delay that glides towards the requested time
@@ -19,8 +21,14 @@ public:
     void clear() noexcept;
 
     // The requested delay, limited to [0, (ring size - 1) x 1000 / rate] ms; values that are not
-    // above 0 (NaN included) give 0.
-    void setDelayMs (float ms) noexcept;
+    // above 0 (NaN included) give 0. Inline, like processSample: owners set it every sample.
+    void setDelayMs (float ms) noexcept
+    {
+        delayMs = ms > 0.0f ? std::min (ms, maxDelayMs) : 0.0f;
+
+        // The rounding of the conversion could otherwise land a hair past the oldest sample.
+        targetDelay = std::min ((float) (delayMs * sampleRate / 1000.0), maxDelaySamples);
+    }
     float getDelayMs() const noexcept { return delayMs; }
 
     // Glide coefficient per sample: 0.001 at 0 %, 0.00001 at 100 % (percent limited to that range).
@@ -28,7 +36,39 @@ public:
 
     // Writes x into the ring, moves the delay one glide step on and replaces x by the ring read
     // at that delay (0 reads the sample just written). An unsized ring leaves x as it is.
-    void processSample (double& x) noexcept;
+    void processSample (double& x) noexcept
+    {
+        if (buffer.empty())
+            return;
+
+        const auto size = (int) buffer.size();
+
+        buffer[(size_t) writeIndex] = (float) x;
+
+        if (++writeIndex == size)
+            writeIndex = 0;
+
+        currentDelay += (targetDelay - currentDelay) * glide;
+
+        if (std::abs (targetDelay - currentDelay) < 0.00001)
+            currentDelay = targetDelay;
+
+        const auto whole = (int) currentDelay;
+        const auto fraction = currentDelay - (double) whole;
+
+        auto i = readIndex - whole;
+
+        if (i < 0)
+            i += size;
+
+        const auto j = i == 0 ? size - 1 : i - 1;
+        const auto newer = buffer[(size_t) i];
+
+        x = newer + (buffer[(size_t) j] - newer) * fraction;
+
+        if (++readIndex == size)
+            readIndex = 0;
+    }
 
 private:
     std::vector<float> buffer;

@@ -193,35 +193,6 @@ inline void SoftKneeCompressor::shortenTimesOnLevelSteps (const LevelClass& leve
     lastRoundedLevelDb = roundedDb;
 }
 
-inline double SoftKneeCompressor::compressSample (int channel, double& state, double sideChain, double input, int& floorReached) noexcept
-{
-    const auto level = followChannel (state, sideChain);
-    const auto levelClass = classifyLevel (channel, level);
-    auto gain = (float) staticGain (level, levelClass.inKnee);
-
-    // No reduction, the common case, is 0 dB without a logarithm.
-    const auto gainDb = gain == 1.0f ? 0.0f : juce::Decibels::gainToDecibels (gain);
-
-    shortenTimesOnLevelSteps (levelClass, gainDb);
-
-    // The gain itself stands for its dB value; only at the -100 dB floor of that value is it 0.
-    if (-floorDb > gainDb)
-    {
-        gain = (float) juce::Decibels::decibelsToGain (-floorDb);
-        lastGainDb = std::max (-100.0f, (float) -floorDb);
-        floorReached = 1;
-    }
-    else
-    {
-        gain = gainDb > -100.0f ? gain : 0.0f;
-        lastGainDb = gainDb;
-        floorReached = 0;
-    }
-
-    lastGain = gain;
-    return gain * input;
-}
-
 double SoftKneeCompressor::processSample (int channel, double sideChain, double input, int& floorReached) noexcept
 {
     floorReached = 0;
@@ -229,7 +200,9 @@ double SoftKneeCompressor::processSample (int channel, double sideChain, double 
     if (! hasFollower (channel))
         return input;
 
-    return compressSample (channel, envelopes[(size_t) channel], sideChain, input, floorReached);
+    float gainDb = 0.0f;
+    processRun (channel, &sideChain, &input, 1, &gainDb, floorReached);
+    return input;
 }
 
 void SoftKneeCompressor::processRun (int channel, const double* sideChain, double* samples, int numSamples, float* gainDb,
@@ -245,16 +218,47 @@ void SoftKneeCompressor::processRun (int channel, const double* sideChain, doubl
         return;
     }
 
-    // The follower's state in a register: the stores of the law's other state could otherwise alias it.
+    // The follower's state and the last gains in registers: the stores of the law's other state
+    // could otherwise alias them.
     auto state = envelopes[(size_t) channel];
+    auto finalGain = lastGain;
+    auto finalGainDb = lastGainDb;
+    auto floor = 0;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        samples[i] = compressSample (channel, state, sideChain[i], samples[i], floorReached);
-        gainDb[i] = lastGainDb;
+        const auto level = followChannel (state, sideChain[i]);
+        const auto levelClass = classifyLevel (channel, level);
+        auto gain = (float) staticGain (level, levelClass.inKnee);
+
+        // No reduction, the common case, is 0 dB without a logarithm.
+        const auto db = gain == 1.0f ? 0.0f : juce::Decibels::gainToDecibels (gain);
+
+        shortenTimesOnLevelSteps (levelClass, db);
+
+        // The gain itself stands for its dB value; only at the -100 dB floor of that value is it 0.
+        if (-floorDb > db)
+        {
+            gain = (float) juce::Decibels::decibelsToGain (-floorDb);
+            finalGainDb = std::max (-100.0f, (float) -floorDb);
+            floor = 1;
+        }
+        else
+        {
+            gain = db > -100.0f ? gain : 0.0f;
+            finalGainDb = db;
+            floor = 0;
+        }
+
+        finalGain = gain;
+        gainDb[i] = finalGainDb;
+        samples[i] = gain * samples[i];
     }
 
     envelopes[(size_t) channel] = state;
+    lastGain = finalGain;
+    lastGainDb = finalGainDb;
+    floorReached = floor;
 }
 
 SoftKneeCompressor::PlainLaw::PlainLaw (const SoftKneeCompressor& c) noexcept

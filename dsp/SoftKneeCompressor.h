@@ -124,7 +124,6 @@ private:
     LevelClass classifyNewLevel (int channel, double level) noexcept;
     std::vector<LevelClassRange> levelClassRanges;
 
-    double compressSample (int channel, double& state, double sideChain, double input, int& floorReached) noexcept;
     double followChannel (double& state, double sideChain) const noexcept;
     double applyGainLaw (size_t channel, double x) noexcept;
     double staticGain (double level, bool inKnee) const noexcept;

@@ -52,11 +52,13 @@ public:
     // filtered in place and, with solo on, copied into `main`.
     void process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain) noexcept;
 
-    // bands[0 ... count - 1].process (main, copy) one after the other, each with a fresh copy of
-    // `sideChain` in `sideChainCopy`, to the bit. The bands' side chains are measured in one pass over
-    // the block where they can be, so that their filters' and detectors' recursions overlap.
+    // The most bands processInSeries takes into one pass; more are taken in groups of this many.
     static constexpr size_t maxBandsInOnePass = 5;
 
+    // bands[0 ... count - 1].process (main, copy) one after the other, each with a fresh copy of
+    // `sideChain` in `sideChainCopy`, to the bit. The bands' side chains are measured in one pass over
+    // the block where they can be, and their filters run in series in one pass, so that the filters'
+    // and detectors' recursions overlap.
     static void processInSeries (SubProcessor* bands, size_t count, juce::AudioBuffer<double>& main,
                                  const juce::AudioBuffer<double>& sideChain, juce::AudioBuffer<double>& sideChainCopy) noexcept;
 

@@ -124,10 +124,18 @@ struct SmootherLanes
     bool settled;
 };
 
+// The filters' histories slide down a window instead of shifting one place per sample: the value
+// of k + 1 samples ago sits at `start` + k, each sample writes its value just below, and every
+// historyWindow samples the histories move back to the top. All filters of the pair share one
+// start, moved on once per sample.
+constexpr std::size_t historyWindow = 64;
+
 // Two FixedIir filters stepped as FixedIir::processSample steps one; values interleaved by lane.
 template <std::size_t N>
 struct FilterLanes
 {
+    static constexpr std::size_t depth = N - 1;
+
     FilterLanes (const FixedIir<N>& first, const FixedIir<N>& second) noexcept
     {
         for (std::size_t k = 0; k < N; ++k)
@@ -138,59 +146,68 @@ struct FilterLanes
             a[2 * k + 1] = second.a[k];
         }
 
-        for (std::size_t k = 0; k + 1 < N; ++k)
+        for (std::size_t k = 0; k < depth; ++k)
         {
-            inputs[2 * k] = first.inputs[k];
-            inputs[2 * k + 1] = second.inputs[k];
-            outputs[2 * k] = first.outputs[k];
-            outputs[2 * k + 1] = second.outputs[k];
+            inputs[2 * (historyWindow + k)] = first.inputs[k];
+            inputs[2 * (historyWindow + k) + 1] = second.inputs[k];
+            outputs[2 * (historyWindow + k)] = first.outputs[k];
+            outputs[2 * (historyWindow + k) + 1] = second.outputs[k];
         }
     }
 
-    void storeTo (FixedIir<N>& first, FixedIir<N>& second) const noexcept
+    void storeTo (FixedIir<N>& first, FixedIir<N>& second, std::size_t start) const noexcept
     {
-        for (std::size_t k = 0; k + 1 < N; ++k)
+        for (std::size_t k = 0; k < depth; ++k)
         {
-            first.inputs[k] = inputs[2 * k];
-            second.inputs[k] = inputs[2 * k + 1];
-            first.outputs[k] = outputs[2 * k];
-            second.outputs[k] = outputs[2 * k + 1];
+            first.inputs[k] = inputs[2 * (start + k)];
+            second.inputs[k] = inputs[2 * (start + k) + 1];
+            first.outputs[k] = outputs[2 * (start + k)];
+            second.outputs[k] = outputs[2 * (start + k) + 1];
         }
     }
 
-    __m128d processSample (__m128d x) noexcept
+    // Reads the histories at start and writes the new values at start - 1 (start is at least 1).
+    __m128d processSample (__m128d x, std::size_t start) noexcept
     {
+        const auto* in = inputs + 2 * start;
+        const auto* out = outputs + 2 * start;
         auto y = _mm_setzero_pd();
 
         for (auto i = N - 1; i > 0; --i)
-            y = _mm_add_pd (y, _mm_mul_pd (_mm_load_pd (b + 2 * i), _mm_load_pd (inputs + 2 * (i - 1))));
+            y = _mm_add_pd (y, _mm_mul_pd (_mm_load_pd (b + 2 * i), _mm_load_pd (in + 2 * (i - 1))));
 
         y = _mm_add_pd (y, _mm_mul_pd (_mm_load_pd (b), x));
 
         for (auto i = N - 1; i > 0; --i)
-            y = _mm_sub_pd (y, _mm_mul_pd (_mm_load_pd (a + 2 * i), _mm_load_pd (outputs + 2 * (i - 1))));
+            y = _mm_sub_pd (y, _mm_mul_pd (_mm_load_pd (a + 2 * i), _mm_load_pd (out + 2 * (i - 1))));
 
-        for (auto i = N - 2; i > 0; --i)
-        {
-            _mm_store_pd (inputs + 2 * i, _mm_load_pd (inputs + 2 * (i - 1)));
-            _mm_store_pd (outputs + 2 * i, _mm_load_pd (outputs + 2 * (i - 1)));
-        }
-
-        _mm_store_pd (inputs, x);
-        _mm_store_pd (outputs, y);
+        _mm_store_pd (inputs + 2 * (start - 1), x);
+        _mm_store_pd (outputs + 2 * (start - 1), y);
         return y;
     }
 
-    void clearLane (int index) noexcept
+    // Before a sample at start 0: the histories move to the top, where start becomes historyWindow.
+    void rewind() noexcept
     {
-        for (std::size_t k = 0; k + 1 < N; ++k)
+        for (std::size_t k = 0; k < depth; ++k)
+        {
+            _mm_store_pd (inputs + 2 * (historyWindow + k), _mm_load_pd (inputs + 2 * k));
+            _mm_store_pd (outputs + 2 * (historyWindow + k), _mm_load_pd (outputs + 2 * k));
+        }
+    }
+
+    // Zeroes the lane's histories around start, whether this sample's values are written yet or not.
+    void clearLane (int index, std::size_t start) noexcept
+    {
+        for (std::size_t k = start - 1; k < start + depth; ++k)
         {
             inputs[2 * k + (std::size_t) index] = 0.0;
             outputs[2 * k + (std::size_t) index] = 0.0;
         }
     }
 
-    alignas (16) double b[2 * N], a[2 * N], inputs[2 * (N - 1)], outputs[2 * (N - 1)];
+    alignas (16) double b[2 * N], a[2 * N];
+    alignas (16) double inputs[2 * (historyWindow + depth)], outputs[2 * (historyWindow + depth)];
 };
 #endif
 
@@ -374,6 +391,18 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
     auto cutState = floatLanes (first.lowCut.state, second.lowCut.state);
     auto t = lanes (first.smoothedTime, second.smoothedTime);
 
+    // A sine at rate 0 gives one value for the whole run. A depth settled on 0 makes the
+    // modulation term a zero, and the delay in samples (above 0) plus a zero is itself.
+    const bool stillModulation = first.lfo.isStill() && second.lfo.isStill();
+    const auto stillValue = stillModulation ? _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()))
+                                            : _mm_setzero_ps();
+    const bool unmodulated = depth.settled && first.lfoDepth == 0.0 && second.lfoDepth == 0.0;
+
+    if (unmodulated)
+        depth.next(); // every step of a settled glide lands on its target
+
+    auto start = historyWindow;
+
     // clearLoopState on the lanes whose bits are set in `mask`.
     auto clearLanes = [&] (int mask)
     {
@@ -382,32 +411,42 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
             if ((mask & (1 << index)) == 0)
                 continue;
 
-            inputFollower.clearLane (index);
-            preFilter.clearLane (index);
-            postFilterA.clearLane (index);
-            postFilterB.clearLane (index);
-            outputFollower.clearLane (index);
+            inputFollower.clearLane (index, start);
+            preFilter.clearLane (index, start);
+            postFilterA.clearLane (index, start);
+            postFilterB.clearLane (index, start);
+            outputFollower.clearLane (index, start);
             cutState = withLane (cutState, index, 0.0f);
             previousCompressed = withLane (previousCompressed, index, 1.0);
             feedbackSample = withLane (feedbackSample, index, 0.0);
         }
     };
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples; ++i, --start)
     {
+        if (start == 0)
+        {
+            inputFollower.rewind();
+            preFilter.rewind();
+            postFilterA.rewind();
+            postFilterB.rewind();
+            outputFollower.rewind();
+            start = historyWindow;
+        }
+
         auto x = lanes (x0[i], x1[i]);
         x = _mm_and_pd (x, _mm_cmple_pd (magnitude (x), largestDouble)); // not finite: 0
 
         t = clamped (time.next(), shortest, longest);
 
         const auto s = _mm_mul_pd (x, inputScale);
-        const auto envelope = inputFollower.processSample (magnitude (previousCompressed));
+        const auto envelope = inputFollower.processSample (magnitude (previousCompressed), start);
         const auto v = _mm_div_pd (_mm_add_pd (_mm_mul_pd (half, s), feedbackSample),
                                    _mm_add_pd (_mm_max_pd (smallestEnvelope, envelope), envelopeOffset));
         previousCompressed = v;
 
-        const auto p = preFilter.processSample (v);
-        const auto m = _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()));
+        const auto p = preFilter.processSample (v, start);
+        const auto m = stillModulation ? stillValue : _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()));
         smoothedTime = _mm_add_pd (_mm_mul_pd (timeInputShare, t), _mm_mul_pd (timeCoefficient, smoothedTime));
 
         const auto overflowed = _mm_cmpnle_pd (magnitude (p), largestFloat);
@@ -434,15 +473,19 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
         }
 
         const auto d = _mm_cvtpd_ps (_mm_mul_pd (clamped (smoothedTime, shortest, longest), rate));
-        const auto modulation = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (depthScale, _mm_cvtpd_ps (depth.next())), d), m);
-        const auto samples = _mm_max_ps (shortestDelay, _mm_min_ps (longestDelay, _mm_add_ps (d, modulation)));
+        auto modulated = d;
+
+        if (! unmodulated)
+            modulated = _mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (depthScale, _mm_cvtpd_ps (depth.next())), d), m));
+
+        const auto samples = _mm_max_ps (shortestDelay, _mm_min_ps (longestDelay, modulated));
 
         first.line.setDelayTarget (lane (samples, 0));
         second.line.setDelayTarget (lane (samples, 1));
         const auto delayed = lanes (first.line.processSample (lane (written, 0)), second.line.processSample (lane (written, 1)));
-        const auto y = postFilterB.processSample (postFilterA.processSample (delayed));
+        const auto y = postFilterB.processSample (postFilterA.processSample (delayed, start), start);
 
-        const auto expanded = _mm_mul_pd (y, outputFollower.processSample (magnitude (y)));
+        const auto expanded = _mm_mul_pd (y, outputFollower.processSample (magnitude (y), start));
         const auto single = _mm_cvtpd_ps (expanded);
         cutState = _mm_add_ps (_mm_mul_ps (cutInputShare, single), _mm_mul_ps (cutCoefficient, cutState));
         const auto out = _mm_cvtps_pd (_mm_sub_ps (single, cutState));
@@ -473,11 +516,11 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
     level.storeTo (first.levelSmoother, second.levelSmoother);
     depth.storeTo (first.depthSmoother, second.depthSmoother);
     feedback.storeTo (first.feedbackSmoother, second.feedbackSmoother);
-    inputFollower.storeTo (first.inputFollower, second.inputFollower);
-    preFilter.storeTo (first.preFilter, second.preFilter);
-    postFilterA.storeTo (first.postFilterA, second.postFilterA);
-    postFilterB.storeTo (first.postFilterB, second.postFilterB);
-    outputFollower.storeTo (first.outputFollower, second.outputFollower);
+    inputFollower.storeTo (first.inputFollower, second.inputFollower, start);
+    preFilter.storeTo (first.preFilter, second.preFilter, start);
+    postFilterA.storeTo (first.postFilterA, second.postFilterA, start);
+    postFilterB.storeTo (first.postFilterB, second.postFilterB, start);
+    outputFollower.storeTo (first.outputFollower, second.outputFollower, start);
 
     BBDelay* const voices[] { &first, &second };
 

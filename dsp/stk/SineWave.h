@@ -32,6 +32,9 @@ public:
 
     void onSampleRateChange (double newRate, double oldRate) override;
 
+    // At a rate of 0 every step after the first gives the same value and leaves the same state.
+    bool isStill() const noexcept { return rate == 0.0; }
+
     // Inline: the voices step their sines once per sample.
     double processSample() noexcept
     {

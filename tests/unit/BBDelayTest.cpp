@@ -392,73 +392,86 @@ TEST (BBDelay, HugeInputLeavesNothingNonFiniteBehind)
 }
 
 // Two voices run side by side give each voice's own samples to the bit, whatever the runs' lengths
-// and whichever voice's loop restarts on a huge level or discards a bad sample.
+// and whichever voice's loop restarts on a huge level or discards a bad sample; with the delay
+// swinging and with it still (the tape-delay effect's setting).
 TEST (BBDelay, PairGivesEachVoiceItsOwnSamples)
 {
     constexpr double rate = 48000.0;
-    Voice single[2] { Voice (rate), Voice (rate) };
-    Voice paired[2] { Voice (rate), Voice (rate) };
 
-    for (auto* pair : { single, paired })
+    for (const bool modulated : { true, false })
     {
-        pair[0].voice->setDelayTime (0.01);
-        pair[0].voice->setFeedback (0.7);
-        pair[0].voice->setLevel (0.5f);
-        pair[0].voice->setModulationDepth (0.5f);
-        pair[0].voice->setModulationRate (2.0f);
-        pair[1].voice->setDelayTime (0.003);
-        pair[1].voice->setFeedback (0.3);
-        pair[1].voice->setLevel (0.0f);
-        pair[1].voice->setSnapScale (30.0);
+        SCOPED_TRACE (modulated ? "modulated" : "still");
+        Voice single[2] { Voice (rate), Voice (rate) };
+        Voice paired[2] { Voice (rate), Voice (rate) };
+
+        for (auto* pair : { single, paired })
+        {
+            pair[0].voice->setDelayTime (0.01);
+            pair[0].voice->setFeedback (0.7);
+            pair[0].voice->setLevel (0.5f);
+            pair[0].voice->setModulationDepth (0.5f);
+            pair[0].voice->setModulationRate (2.0f);
+            pair[1].voice->setDelayTime (0.003);
+            pair[1].voice->setFeedback (0.3);
+            pair[1].voice->setLevel (0.0f);
+            pair[1].voice->setModulationRate (1.0f);
+            pair[1].voice->setSnapScale (30.0);
+
+            for (int v = 0; v < 2; ++v)
+            {
+                pair[v].voice->setMix (1.0);
+                pair[v].prepare();
+            }
+
+            // Glides under way.
+            pair[0].voice->setDelayTime (0.012);
+            pair[0].voice->setLevel (0.8f);
+            pair[1].voice->setFeedback (0.6);
+
+            // Still: the sines stop part way through their period, and voice 1 is not modulated.
+            if (! modulated)
+            {
+                for (int v = 0; v < 2; ++v)
+                {
+                    pair[v].run (std::vector<double> (1000, 0.0));
+                    pair[v].voice->setModulationRate (0.0f);
+                }
+
+                pair[1].voice->setModulationDepth (0.0f);
+            }
+        }
+
+        std::vector<double> input[2] { burst (rate, 24000), burst (rate, 24000) };
+        input[0][6] = 1.0e300; // beyond the single-precision range before the line
+        input[0][9000] = std::numeric_limits<double>::quiet_NaN();
+        input[1][5] = -3.0e38; // expanded beyond half that range after it
+        input[1][3000] = 1.0e300;
+        input[1][12000] = -std::numeric_limits<double>::infinity();
+
+        for (size_t n = 15000; n < 24000; ++n)
+            input[1][n] = 0.25 * std::sin (2.0 * pi * 300.0 * (double) n / rate);
+
+        const std::vector<double> expected[2] { single[0].run (input[0]), single[1].run (input[1]) };
+        auto output = input;
+        size_t start = 0;
+
+        for (const size_t length : { 1u, 3u, 512u, 1u, 4000u, 17u, 2048u, 24000u })
+        {
+            const auto n = (int) (std::min (start + length, output[0].size()) - start);
+            stk::BBDelay::processPair (*paired[0].voice, *paired[1].voice, output[0].data() + start, output[1].data() + start, n);
+            start += (size_t) n;
+        }
 
         for (int v = 0; v < 2; ++v)
         {
-            pair[v].voice->setMix (1.0);
-            pair[v].prepare();
+            SCOPED_TRACE (v);
+
+            for (size_t i = 0; i < expected[v].size(); ++i)
+                ASSERT_EQ (output[v][i], expected[v][i]) << "sample " << i;
+
+            EXPECT_EQ (paired[v].voice->getSmoothedTime(), single[v].voice->getSmoothedTime());
+            EXPECT_EQ (paired[v].voice->getDelaySamples(), single[v].voice->getDelaySamples());
         }
-
-        // Glides under way.
-        pair[0].voice->setDelayTime (0.012);
-        pair[0].voice->setLevel (0.8f);
-        pair[1].voice->setFeedback (0.6);
-    }
-
-    std::vector<double> input[2] { burst (rate, 24000), burst (rate, 24000) };
-    input[0][6] = 1.0e300;    // beyond the single-precision range before the line
-    input[0][9000] = std::numeric_limits<double>::quiet_NaN();
-    input[1][5] = -3.0e38;    // expanded beyond half that range after it
-    input[1][3000] = 1.0e300;
-    input[1][12000] = -std::numeric_limits<double>::infinity();
-
-    for (size_t n = 15000; n < 24000; ++n)
-        input[1][n] = 0.25 * std::sin (2.0 * pi * 300.0 * (double) n / rate);
-
-    const std::vector<double> expected[2] { single[0].run (input[0]), single[1].run (input[1]) };
-    auto output = input;
-
-    size_t start = 0;
-
-    for (const size_t length : { 1u, 3u, 512u, 1u, 4000u, 17u, 2048u })
-    {
-        for (size_t end = std::min (start + length, input[0].size()); start < end; start = end)
-        {
-            const auto n = (int) (end - start);
-            stk::BBDelay::processPair (*paired[0].voice, *paired[1].voice, output[0].data() + start, output[1].data() + start, n);
-        }
-    }
-
-    const auto n = (int) (output[0].size() - start);
-    stk::BBDelay::processPair (*paired[0].voice, *paired[1].voice, output[0].data() + start, output[1].data() + start, n);
-
-    for (int v = 0; v < 2; ++v)
-    {
-        SCOPED_TRACE (v);
-
-        for (size_t i = 0; i < expected[v].size(); ++i)
-            ASSERT_EQ (output[v][i], expected[v][i]) << "sample " << i;
-
-        EXPECT_EQ (paired[v].voice->getSmoothedTime(), single[v].voice->getSmoothedTime());
-        EXPECT_EQ (paired[v].voice->getDelaySamples(), single[v].voice->getDelaySamples());
     }
 }
 

@@ -491,6 +491,7 @@ TEST (SubProcessorSeries, BandsInOnePassGiveExactlyWhatEachBandGivesInTurn)
         const char* name;
         int count, mainChannels, sideChannels;
         std::vector<BandSetting> overrides;
+        double sideSpike = 0.0;  // when not 0, two side-chain samples of one block take this value
     };
 
     const Case cases[] = {
@@ -509,6 +510,8 @@ TEST (SubProcessorSeries, BandsInOnePassGiveExactlyWhatEachBandGivesInTurn)
         { "a mono side chain", 5, 2, 1, {} },
         { "mono", 5, 1, 1, {} },
         { "three side-chain channels", 5, 2, 3, {} },
+        { "huge side-chain samples", 5, 2, 2, {}, 1.0e200 },
+        { "infinite side-chain samples", 5, 2, 2, {}, INFINITY },
         { "one band more than one pass takes", 6, 2, 2, {} },
         { "more bands than one pass takes", maxSeriesBands, 2, 2, {} },
     };
@@ -539,6 +542,12 @@ TEST (SubProcessorSeries, BandsInOnePassGiveExactlyWhatEachBandGivesInTurn)
             for (int ch = 0; ch < c.sideChannels; ++ch)
                 for (int i = 0; i < n; ++i)
                     side.setSample (ch, i, (ch == 0 ? 1.0 : 0.1) * (random.nextDouble() - 0.5));
+
+            if (c.sideSpike != 0.0 && block == 40)
+            {
+                side.setSample (0, 20, c.sideSpike);
+                side.setSample (c.sideChannels - 1, 30, -c.sideSpike);
+            }
 
             actual.makeCopyOf (expected, true);
 
