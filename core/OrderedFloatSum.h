@@ -105,12 +105,13 @@ template <int lanes>
         Floats x;
         std::memcpy (&x, values + i, sizeof (x));
         // Values below half the binade keep centre + x inside it; not finite fails here too.
-        refused |= ~((Floats) ((Ints) x & magnitude) < grid.largest);
-        refused |= negative ? (x > 0.0f) : (x < 0.0f);
+        const Ints outside = ~((Floats) ((Ints) x & magnitude) < grid.largest);
+        refused |= outside | (negative ? (x > 0.0f) : (x < 0.0f));
         // The grid multiple nearest to x, exactly (both sums lie in the centre's binade).
         const Floats nearest = (x + grid.centre) - grid.centre;
         refused |= (Floats) ((Ints) (x - nearest) & magnitude) == grid.halfSpacing;
-        total += __builtin_convertvector (nearest * grid.inverse, Ints);
+        // A lane outside counts 0 steps: its whole number may not exist, and the chunk is refused.
+        total += __builtin_convertvector ((Floats) ((Ints) (nearest * grid.inverse) & ~outside), Ints);
     }
 
     if (LaneTypes<lanes>::any (refused))
