@@ -319,8 +319,8 @@ std::array<biquad::SectionPair, sizeof... (index)> sectionPairs (DualBiquadFilte
     return { { filters[index]->sectionPair()... } };
 }
 
-// Filter k at frame i waits only for filter k - 1 at frame i, not for its own frame i - 1's successor,
-// so the processor overlaps the filters' recursions.
+// Each frame passes every filter in turn before the next frame is taken. A filter's recursion waits
+// only for its own previous frame, so the processor overlaps the filters' recursions.
 template <size_t numFilters>
 void filterFramesInSeries (DualBiquadFilter* const* filters, juce::AudioBuffer<double>& buffer, bool* channel1CarriesSignal) noexcept
 {
