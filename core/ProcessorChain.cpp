@@ -251,13 +251,17 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypa
 
     if (tapeOn)
     {
-        cascadePeak->process (w);
-        stepGroupA->process (w);
+        // The cascade's filters in series, taken through the block together.
+        std::array<DualBiquadFilter*, 8> cascade {};
+        size_t numCascade = 0;
+        cascade[numCascade++] = cascadePeak.get();
+        numCascade += stepGroupA->filtersToProcess (cascade.data() + numCascade);
 
         if (! cascadePeak->isBypassed() && modelCascadeGroupOn.load() != 0.0f)
-            stepGroupB->process (w);
+            numCascade += stepGroupB->filtersToProcess (cascade.data() + numCascade);
 
-        cascadeHighPass->process (w);
+        cascade[numCascade++] = cascadeHighPass.get();
+        DualBiquadFilter::processInSeries (cascade.data(), numCascade, w);
         saturatorPair.process (w);
         tapePeak.process (w);
         updateWidthGain();

@@ -372,6 +372,48 @@ void DualBiquadFilter::filterInSeriesInOnePass (DualBiquadFilter* const* filters
     }
 }
 
+void DualBiquadFilter::processInSeries (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer) noexcept
+{
+    buffer.setNotClear();
+    std::array<DualBiquadFilter*, maxFiltersInOnePass> pass {};
+    std::array<bool, maxFiltersInOnePass> channel1CarriedSignal {};
+    size_t inPass = 0;
+
+    const auto runPass = [&]
+    {
+        filterInSeriesInOnePass (pass.data(), inPass, buffer, channel1CarriedSignal.data());
+        inPass = 0;
+    };
+
+    // A filter's block start does not depend on the signal, so every filter can begin before the
+    // first one filters.
+    for (size_t k = 0; k < count; ++k)
+    {
+        auto& filter = *filters[k];
+
+        if (! filter.beginBlock (buffer) || ! filter.changesAnyChannel (buffer))
+            continue;
+
+        if (filter.filtersBothChannelsInOnePass (buffer))
+        {
+            pass[inPass++] = &filter;
+
+            if (inPass == pass.size())
+                runPass();
+        }
+        else
+        {
+            runPass();
+            filter.filterBlock (buffer);
+        }
+    }
+
+    runPass();
+
+    for (size_t k = 0; k < count; ++k)
+        filters[k]->endBlock();
+}
+
 bool DualBiquadFilter::needsUpdate() const noexcept
 {
     for (size_t i = 0; i < numSettings; ++i)

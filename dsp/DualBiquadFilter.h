@@ -96,6 +96,11 @@ public:
         processInSeries (first, second, buffer, [] (int) {});
     }
 
+    // process (buffer) of filters[0 ... count - 1] one after the other, to the bit, with the filters
+    // that run both channels in one pass taken through the block in one loop (up to
+    // maxFiltersInOnePass at a time) and the others on their own in their place.
+    static void processInSeries (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer) noexcept;
+
     // The filtering of processInSeries between the filters' beginBlock, which gave runFirst and
     // runSecond, and their endBlock.
     template <typename Visit>
