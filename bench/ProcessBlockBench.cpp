@@ -128,6 +128,18 @@ void dynamicEqBand (benchmark::State& state)
           });
 }
 
+// The five bands in series on one side chain, as the chain runs them.
+void dynamicEqBands (benchmark::State& state)
+{
+    Buffer sideChainCopy (2, 512);
+
+    unit (state, [&sideChainCopy] (PluginProcessor& p, ProcessorTestAccess&, Buffer& b, Buffer& s)
+          {
+              s.makeCopyOf (b, true);
+              SubProcessor::processInSeries (p.bands.data(), p.bands.size(), b, s, sideChainCopy);
+          });
+}
+
 void tapeEngine (benchmark::State& state)
 {
     unit (state, [] (PluginProcessor& p, ProcessorTestAccess&, Buffer& b, Buffer&) { p.tapeEngine.process (b); });
@@ -169,6 +181,7 @@ BENCHMARK_TEMPLATE (wholeChain, float)
 BENCHMARK_TEMPLATE (wholeChain, double)->ArgNames ({ "rate", "block" })->Args ({ 48000, 512 });
 BENCHMARK (silenceTail);
 BENCHMARK (dynamicEqBand);
+BENCHMARK (dynamicEqBands);
 BENCHMARK (tapeEngine);
 BENCHMARK (tapeDelayUnit);
 BENCHMARK (modulationUnit);

@@ -217,11 +217,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypa
         else if (speed == 1 && (formula == 1 || formula == 0))
             w.applyGain (trimMinus0_045);
 
-        for (auto& band : bands)
-        {
-            bandSideChainBuffer.makeCopyOf (sideChainBuffer, true);
-            band.process (w, bandSideChainBuffer);
-        }
+        SubProcessor::processInSeries (bands.data(), bands.size(), w, sideChainBuffer, bandSideChainBuffer);
 
         updateLevelDependentModel (w);
 
@@ -255,13 +251,17 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypa
 
     if (tapeOn)
     {
-        cascadePeak->process (w);
-        stepGroupA->process (w);
+        // The cascade's filters in series, taken through the block together.
+        std::array<DualBiquadFilter*, 8> cascade {};
+        size_t numCascade = 0;
+        cascade[numCascade++] = cascadePeak.get();
+        numCascade += stepGroupA->filtersToProcess (cascade.data() + numCascade);
 
         if (! cascadePeak->isBypassed() && modelCascadeGroupOn.load() != 0.0f)
-            stepGroupB->process (w);
+            numCascade += stepGroupB->filtersToProcess (cascade.data() + numCascade);
 
-        cascadeHighPass->process (w);
+        cascade[numCascade++] = cascadeHighPass.get();
+        DualBiquadFilter::processInSeries (cascade.data(), numCascade, w);
         saturatorPair.process (w);
         tapePeak.process (w);
         updateWidthGain();

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <emmintrin.h>
+
 // The transposed direct form II section that DualBiquadFilter runs per channel.
 namespace biquad
 {
@@ -54,6 +56,54 @@ struct Section
     const double b0, b1, b2, a1, a2;
     double s1, s2;
 };
+
+// Channel 0's and channel 1's second-order sections side by side, one SSE2 lane each. Every step is
+// Section<2>'s operation on both lanes at once, so each channel gets exactly its own section's bits.
+struct SectionPair
+{
+    SectionPair (const double* c0, const double* c1, const std::array<double, 2>& state0,
+                 const std::array<double, 2>& state1) noexcept
+        : b0 (_mm_set_pd (c1[0], c0[0])), b1 (_mm_set_pd (c1[1], c0[1])), b2 (_mm_set_pd (c1[2], c0[2])),
+          a1 (_mm_set_pd (c1[3], c0[3])), a2 (_mm_set_pd (c1[4], c0[4])),
+          s1 (_mm_set_pd (state1[0], state0[0])), s2 (_mm_set_pd (state1[1], state0[1]))
+    {
+    }
+
+    __m128d process (__m128d input) noexcept
+    {
+        const auto output = _mm_add_pd (_mm_mul_pd (input, b0), s1);
+        s1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (input, b1), _mm_mul_pd (output, a1)), s2);
+        s2 = _mm_sub_pd (_mm_mul_pd (input, b2), _mm_mul_pd (output, a2));
+        return output;
+    }
+
+    void store (std::array<double, 2>& state0, std::array<double, 2>& state1) noexcept
+    {
+        state0 = { { _mm_cvtsd_f64 (s1), _mm_cvtsd_f64 (s2) } };
+        state1 = { { _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1)), _mm_cvtsd_f64 (_mm_unpackhi_pd (s2, s2)) } };
+
+        for (auto* s : { &state0, &state1 })
+        {
+            snapToZero ((*s)[0]);
+            snapToZero ((*s)[1]);
+        }
+    }
+
+    const __m128d b0, b1, b2, a1, a2;
+    __m128d s1, s2;
+};
+
+// Channel 0's and channel 1's samples i as the lanes of one register, and back.
+inline __m128d loadFrame (const double* x0, const double* x1, int i) noexcept
+{
+    return _mm_loadh_pd (_mm_load_sd (x0 + i), x1 + i);
+}
+
+inline void storeFrame (double* x0, double* x1, int i, __m128d frame) noexcept
+{
+    _mm_storel_pd (x0 + i, frame);
+    _mm_storeh_pd (x1 + i, frame);
+}
 
 // A section at rest whose numerator equals its denominator (a peak or shelf at 0 dB) gives back
 // every finite sample unchanged and stays at rest, as each state sums a product and its exact

@@ -26,10 +26,7 @@ void ColourStage::setDrive (double x)
 
 void ColourStage::process (juce::AudioBuffer<double>& buffer, bool useCubic, float drive) noexcept
 {
-    auto& saturator = useCubic ? *cubic : *sine;
-
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        saturator.processBlock (buffer.getWritePointer (c), buffer.getNumSamples(), c);
+    (useCubic ? *cubic : *sine).processChannels (buffer);
 
     const auto compensationDb = useCubic ? -(drive * 0.7f / 100.0f + 0.3f) : -(drive * 0.3f / 100.0f - 0.1f);
     buffer.applyGain ((double) juce::Decibels::decibelsToGain (compensationDb, -100.0f));

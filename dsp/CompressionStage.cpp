@@ -2,6 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+namespace
+{
+// The framework generator's seed after `draws` more draws: its step x -> a x + 11 (mod 2^48) applied
+// that many times, composed by squaring.
+juce::int64 seedAfter (juce::int64 seed, int draws) noexcept
+{
+    std::uint64_t multiplier = 1, increment = 0;
+    std::uint64_t stepMultiplier = 0x5deece66dULL, stepIncrement = 11;
+
+    for (auto n = (unsigned) draws; n != 0; n >>= 1)
+    {
+        if ((n & 1) != 0)
+        {
+            multiplier *= stepMultiplier;
+            increment = increment * stepMultiplier + stepIncrement;
+        }
+
+        stepIncrement = stepIncrement * stepMultiplier + stepIncrement;
+        stepMultiplier *= stepMultiplier;
+    }
+
+    return (juce::int64) (((std::uint64_t) seed * multiplier + increment) & 0xffffffffffffULL);
+}
+} // namespace
 
 CompressionStage::CompressionStage (stk::DSPHost* host)
 {
@@ -55,9 +81,19 @@ void CompressionStage::updateAutoTimes (const juce::AudioBuffer<double>& key) no
     compressor->updateAutoTimes (keyMean.getReadPointer (0), n);
 }
 
-void CompressionStage::saturate (double& sample, int channel) noexcept
+void CompressionStage::drawSkippedJitter() noexcept
 {
-    const auto d = -compressor->lastGainDb;
+    if (skippedJitter > 0)
+        jitterRandom.setSeed (seedAfter (jitterRandom.getSeed(), skippedJitter));
+
+    skippedJitter = 0;
+}
+
+void CompressionStage::saturate (double& sample, int channel, float gainDb) noexcept
+{
+    drawSkippedJitter();
+
+    const auto d = -gainDb;
     const auto cubicShare = std::min (30.0f, 0.75f * d);
     const auto sineShare = std::min (50.0f, 1.25f * d);
     const auto t = (jitterRandom.nextFloat() * 2.0f - 1.0f) * 0.01f;
@@ -66,6 +102,25 @@ void CompressionStage::saturate (double& sample, int channel) noexcept
     sine->setAmount ((sineShare * t + sineShare) / 100.0f);
     cubic->processSample (sample, channel);
     sine->processSample (sample, channel);
+}
+
+void CompressionStage::saturateRun (double* samples, int numSamples, int channel, const float* gainDb) noexcept
+{
+    auto atRest = cubic->isOffAtRest() && sine->isOffAtRest();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Without reduction both amounts lie at or below 0 whatever the jitter, so saturators
+        // already off at 0 stay as they are: only the jitter's draw is owed.
+        if (atRest && gainDb[i] >= 0.0f)
+        {
+            ++skippedJitter;
+            continue;
+        }
+
+        saturate (samples[i], channel, gainDb[i]);
+        atRest = cubic->isOffAtRest() && sine->isOffAtRest();
+    }
 }
 
 void CompressionStage::process (const juce::AudioBuffer<double>& key, juce::AudioBuffer<double>& wet,
@@ -80,17 +135,25 @@ void CompressionStage::process (const juce::AudioBuffer<double>& key, juce::Audi
     const int n = std::min (wet.getNumSamples(), key.getNumSamples());
     const int numChannels = std::min (wet.getNumChannels(), key.getNumChannels());
 
+    // The saturators neither feed the compressor nor read anything of it but each sample's gain in
+    // dB, so a run goes through the compressor first and then through the saturators.
+    constexpr int runLength = 256;
+    float gainDb[runLength];
+
     for (int c = 0; c < numChannels; ++c)
     {
         const auto* keySamples = key.getReadPointer (c);
         auto* samples = wet.getWritePointer (c);
 
-        for (int i = 0; i < n; ++i)
+        for (int start = 0; start < n; start += runLength)
         {
-            samples[i] = compressor->processSample (c, keySamples[i], samples[i], floorReached);
+            const auto length = std::min (runLength, n - start);
+            compressor->processRun (c, keySamples + start, samples + start, length, gainDb, floorReached);
 
             if (saturateReduction)
-                saturate (samples[i], c);
+                saturateRun (samples + start, length, c, gainDb);
         }
     }
+
+    drawSkippedJitter();
 }

@@ -39,8 +39,13 @@ public:
 
 private:
     void updateAutoTimes (const juce::AudioBuffer<double>& key) noexcept;
-    void saturate (double& sample, int channel) noexcept;
+    // The gain-reduction saturators on a sample the compressor has reduced by gainDb.
+    void saturate (double& sample, int channel, float gainDb) noexcept;
+    // saturate on a run of samples, gainDb[i] the reduction of sample i.
+    void saturateRun (double* samples, int numSamples, int channel, const float* gainDb) noexcept;
+    void drawSkippedJitter() noexcept;
 
     juce::AudioBuffer<double> keyMean;
     int floorReached = 0;
+    int skippedJitter = 0; // jitter draws owed by samples that left both saturators off
 };

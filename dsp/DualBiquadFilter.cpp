@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -47,6 +48,11 @@ DualBiquadFilter::DualBiquadFilter (int filterType) : type (filterType)
 //==================================================================================================
 void DualBiquadFilter::setTargets (int firstIndex, double v0, double v1)
 {
+    // Settled on these very targets, the filter would compute the same effective values again.
+    if (settled && baseValues[(size_t) firstIndex].getTargetValue() == (float) v0
+        && baseValues[(size_t) firstIndex + 1].getTargetValue() == (float) v1)
+        return;
+
     baseValues[(size_t) firstIndex].setTargetValue ((float) v0);
     baseValues[(size_t) firstIndex + 1].setTargetValue ((float) v1);
     updateCoefficients();
@@ -96,6 +102,9 @@ void DualBiquadFilter::setModulationTargets (int firstIndex, double m0, double m
     if (m1 <= 0.0)
         m1 = m0;
 
+    if (settled && modulation[(size_t) firstIndex].getTargetValue() == m0 && modulation[(size_t) firstIndex + 1].getTargetValue() == m1)
+        return;
+
     modulation[(size_t) firstIndex].setTargetValue (m0);
     modulation[(size_t) firstIndex + 1].setTargetValue (m1);
     updateCoefficients();
@@ -144,6 +153,8 @@ void DualBiquadFilter::resetSmoothing()
 
     for (auto& offset : modulation)
         offset.setCurrentAndTargetValue (0.0);
+
+    settled = false;
 }
 
 //==================================================================================================
@@ -181,6 +192,7 @@ void DualBiquadFilter::updateCoefficients() noexcept
     }
 
     coefficientsPending = true;
+    settled = false;
 }
 
 void DualBiquadFilter::assignChangedCoefficients() noexcept
@@ -243,7 +255,8 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
 }
 
 // Both channels in one pass: their sections' recursions are independent, so the processor overlaps
-// them; each sample takes exactly the steps of a section of its own.
+// them (second-order sections two lanes at a time); each sample takes exactly the steps of a section
+// of its own.
 template <int order>
 void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept
 {
@@ -253,19 +266,33 @@ void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int nu
 
     if (runLeft && runRight)
     {
-        biquad::Section<order> left (coefficients[0].getRawCoefficients(), state[0]);
-        biquad::Section<order> right (coefficients[1].getRawCoefficients(), state[1]);
         auto* x0 = buffer.getWritePointer (0);
         auto* x1 = buffer.getWritePointer (1);
 
-        for (int i = 0; i < n; ++i)
+        if constexpr (order == 2)
         {
-            x0[i] = left.process (x0[i]);
-            x1[i] = right.process (x1[i]);
+            auto sections = sectionPair();
+
+            for (int i = 0; i < n; ++i)
+                biquad::storeFrame (x0, x1, i, sections.process (biquad::loadFrame (x0, x1, i)));
+
+            storeSectionPair (sections);
+        }
+        else
+        {
+            biquad::Section<order> left (coefficients[0].getRawCoefficients(), state[0]);
+            biquad::Section<order> right (coefficients[1].getRawCoefficients(), state[1]);
+
+            for (int i = 0; i < n; ++i)
+            {
+                x0[i] = left.process (x0[i]);
+                x1[i] = right.process (x1[i]);
+            }
+
+            left.store (state[0]);
+            right.store (state[1]);
         }
 
-        left.store (state[0]);
-        right.store (state[1]);
         return;
     }
 
@@ -282,6 +309,109 @@ void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int nu
 
         section.store (state[(size_t) ch]);
     }
+}
+
+namespace
+{
+template <size_t... index>
+std::array<biquad::SectionPair, sizeof... (index)> sectionPairs (DualBiquadFilter* const* filters, std::index_sequence<index...>) noexcept
+{
+    return { { filters[index]->sectionPair()... } };
+}
+
+// Each frame passes every filter in turn before the next frame is taken. A filter's recursion waits
+// only for its own previous frame, so the processor overlaps the filters' recursions.
+template <size_t numFilters>
+void filterFramesInSeries (DualBiquadFilter* const* filters, juce::AudioBuffer<double>& buffer, bool* channel1CarriesSignal) noexcept
+{
+    auto sections = sectionPairs (filters, std::make_index_sequence<numFilters>());
+    __m128d nonZero[numFilters];
+
+    for (auto& seen : nonZero)
+        seen = _mm_setzero_pd();
+
+    auto* x0 = buffer.getWritePointer (0);
+    auto* x1 = buffer.getWritePointer (1);
+    const int n = buffer.getNumSamples();
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto frame = biquad::loadFrame (x0, x1, i);
+
+        for (size_t k = 0; k < numFilters; ++k)
+        {
+            nonZero[k] = _mm_or_pd (nonZero[k], _mm_cmpneq_pd (frame, _mm_setzero_pd()));
+            frame = sections[k].process (frame);
+        }
+
+        biquad::storeFrame (x0, x1, i, frame);
+    }
+
+    for (size_t k = 0; k < numFilters; ++k)
+    {
+        filters[k]->storeSectionPair (sections[k]);
+        channel1CarriesSignal[k] = (_mm_movemask_pd (nonZero[k]) & 2) != 0;
+    }
+}
+} // namespace
+
+void DualBiquadFilter::filterInSeriesInOnePass (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer,
+                                                bool* channel1CarriesSignal) noexcept
+{
+    static_assert (maxFiltersInOnePass == 5);
+    buffer.setNotClear();
+
+    switch (count)
+    {
+        case 1:  filterFramesInSeries<1> (filters, buffer, channel1CarriesSignal); break;
+        case 2:  filterFramesInSeries<2> (filters, buffer, channel1CarriesSignal); break;
+        case 3:  filterFramesInSeries<3> (filters, buffer, channel1CarriesSignal); break;
+        case 4:  filterFramesInSeries<4> (filters, buffer, channel1CarriesSignal); break;
+        case 5:  filterFramesInSeries<5> (filters, buffer, channel1CarriesSignal); break;
+        default: break;
+    }
+}
+
+void DualBiquadFilter::processInSeries (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer) noexcept
+{
+    buffer.setNotClear();
+    std::array<DualBiquadFilter*, maxFiltersInOnePass> pass {};
+    std::array<bool, maxFiltersInOnePass> channel1CarriedSignal {};
+    size_t inPass = 0;
+
+    const auto runPass = [&]
+    {
+        filterInSeriesInOnePass (pass.data(), inPass, buffer, channel1CarriedSignal.data());
+        inPass = 0;
+    };
+
+    // A filter's block start does not depend on the signal, so every filter can begin before the
+    // first one filters.
+    for (size_t k = 0; k < count; ++k)
+    {
+        auto& filter = *filters[k];
+
+        if (! filter.beginBlock (buffer) || ! filter.changesAnyChannel (buffer))
+            continue;
+
+        if (filter.filtersBothChannelsInOnePass (buffer))
+        {
+            pass[inPass++] = &filter;
+
+            if (inPass == pass.size())
+                runPass();
+        }
+        else
+        {
+            runPass();
+            filter.filterBlock (buffer);
+        }
+    }
+
+    runPass();
+
+    for (size_t k = 0; k < count; ++k)
+        filters[k]->endBlock();
 }
 
 bool DualBiquadFilter::needsUpdate() const noexcept
@@ -301,13 +431,16 @@ bool DualBiquadFilter::needsUpdate() const noexcept
 
 bool DualBiquadFilter::beginBlock (const juce::AudioBuffer<double>& buffer) noexcept
 {
-    const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
+    if (! settled)
+    {
+        const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
 
-    for (auto& value : baseValues)
-        value.skip (steps);
+        for (auto& value : baseValues)
+            value.skip (steps);
 
-    for (auto& offset : modulation)
-        offset.skip (steps);
+        for (auto& offset : modulation)
+            offset.skip (steps);
+    }
 
     assignChangedCoefficients();
     return ! bypassed && buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0;
@@ -327,8 +460,13 @@ void DualBiquadFilter::endBlock() noexcept
 {
     // New coefficients apply from the next block. Once everything has settled, recomputing would
     // give the same coefficients again, so it is skipped.
+    if (settled)
+        return;
+
     if (needsUpdate())
         updateCoefficients();
+    else
+        settled = true;
 }
 
 void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
@@ -339,6 +477,17 @@ void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
         filterBlock (buffer);
 
     endBlock();
+}
+
+bool DualBiquadFilter::changesAnyChannel (const juce::AudioBuffer<double>& buffer) const noexcept
+{
+    const auto changes = [this] (size_t ch)
+    {
+        return isFirstOrder (type) ? ! biquad::passesUnchanged<1> (coefficients[ch].getRawCoefficients(), state[ch])
+                                   : ! biquad::passesUnchanged<2> (coefficients[ch].getRawCoefficients(), state[ch]);
+    };
+
+    return buffer.getNumChannels() > 0 && (changes (0) || (buffer.getNumChannels() > 1 && changes (1)));
 }
 
 bool DualBiquadFilter::filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept

@@ -96,6 +96,44 @@ public:
         processInSeries (first, second, buffer, [] (int) {});
     }
 
+    // process (buffer) of filters[0 ... count - 1] one after the other, to the bit, with the filters
+    // that run both channels in one pass taken through the block in one loop (up to
+    // maxFiltersInOnePass at a time) and the others on their own in their place.
+    static void processInSeries (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer) noexcept;
+
+    // The filtering of processInSeries between the filters' beginBlock, which gave runFirst and
+    // runSecond, and their endBlock.
+    template <typename Visit>
+    static void filterInSeries (DualBiquadFilter& first, bool runFirst, DualBiquadFilter& second, bool runSecond,
+                                juce::AudioBuffer<double>& buffer, Visit&& visitSample) noexcept;
+
+    // The steps of process, for owners that run several filters' sections in one loop: beginBlock
+    // advances the glides, takes pending coefficients and says whether the block is filtered; then
+    // filterBlock, or (when filtersBothChannelsInOnePass) the sections taken with sectionPair, run on
+    // channels 0 and 1 and put back with storeSectionPair; then endBlock.
+    bool beginBlock (const juce::AudioBuffer<double>& buffer) noexcept;
+    void filterBlock (juce::AudioBuffer<double>& buffer) noexcept;
+    void endBlock() noexcept;
+    bool filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept;
+    // False when filterBlock would leave every channel as it is (sections at rest at 0 dB).
+    bool changesAnyChannel (const juce::AudioBuffer<double>& buffer) const noexcept;
+
+    static constexpr size_t maxFiltersInOnePass = 5;
+
+    // For up to maxFiltersInOnePass filters that have begun their block and filter both channels in
+    // one pass: filters[0 ... count - 1] in series on the buffer in one loop, each frame passing every
+    // section in turn, to the bit what filterBlock one filter after the other gives. Sets
+    // channel1CarriesSignal[k] to whether channel 1 held a sample other than 0 at filter k's input.
+    static void filterInSeriesInOnePass (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer,
+                                         bool* channel1CarriesSignal) noexcept;
+
+    biquad::SectionPair sectionPair() const noexcept
+    {
+        return { coefficients[0].getRawCoefficients(), coefficients[1].getRawCoefficients(), state[0], state[1] };
+    }
+
+    void storeSectionPair (biquad::SectionPair& sections) noexcept { sections.store (state[0], state[1]); }
+
     // Targets written by the setters (frequency0 ... gain1).
     std::array<juce::SmoothedValue<float>, numSettings> baseValues;
     // Relative offsets in the same order; may be written directly, followed by updateCoefficients.
@@ -110,10 +148,6 @@ private:
     float maximumFrequency() const noexcept { return (float) (0.476 * spec.sampleRate); }
     void assignCoefficients (int channel, float f, float qValue, float g) noexcept;
     void assignChangedCoefficients() noexcept;
-    bool beginBlock (const juce::AudioBuffer<double>& buffer) noexcept;
-    void filterBlock (juce::AudioBuffer<double>& buffer) noexcept;
-    void endBlock() noexcept;
-    bool filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept;
     template <int order>
     void filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept;
 
@@ -134,6 +168,10 @@ private:
     // function of these alone, so they are computed only once per block and only for new values.
     std::array<std::array<float, 3>, 2> assignedSettings;
     bool coefficientsPending = false;
+
+    // Nothing glides and the coefficients follow the settled values: until the next change, which
+    // always passes updateCoefficients, the blocks' glide steps and update checks have nothing to do.
+    bool settled = false;
 };
 
 template <typename Visit>
@@ -143,30 +181,34 @@ void DualBiquadFilter::processInSeries (DualBiquadFilter& first, DualBiquadFilte
     buffer.setNotClear();
     const bool runFirst = first.beginBlock (buffer);
     const bool runSecond = second.beginBlock (buffer);
+    filterInSeries (first, runFirst, second, runSecond, buffer, visitSample);
+    first.endBlock();
+    second.endBlock();
+}
+
+template <typename Visit>
+void DualBiquadFilter::filterInSeries (DualBiquadFilter& first, bool runFirst, DualBiquadFilter& second, bool runSecond,
+                                       juce::AudioBuffer<double>& buffer, Visit&& visitSample) noexcept
+{
     const int n = buffer.getNumSamples();
 
     if (runFirst && runSecond && first.filtersBothChannelsInOnePass (buffer) && second.filtersBothChannelsInOnePass (buffer))
     {
         // Each sample passes the first filter's section and then the second's, as two passes would
         // take it; the four recursions overlap in one loop instead of running one after the other.
-        biquad::Section<2> firstLeft (first.coefficients[0].getRawCoefficients(), first.state[0]);
-        biquad::Section<2> firstRight (first.coefficients[1].getRawCoefficients(), first.state[1]);
-        biquad::Section<2> secondLeft (second.coefficients[0].getRawCoefficients(), second.state[0]);
-        biquad::Section<2> secondRight (second.coefficients[1].getRawCoefficients(), second.state[1]);
+        auto firstSections = first.sectionPair();
+        auto secondSections = second.sectionPair();
         auto* x0 = buffer.getWritePointer (0);
         auto* x1 = buffer.getWritePointer (1);
 
         for (int i = 0; i < n; ++i)
         {
-            x0[i] = secondLeft.process (firstLeft.process (x0[i]));
-            x1[i] = secondRight.process (firstRight.process (x1[i]));
+            biquad::storeFrame (x0, x1, i, secondSections.process (firstSections.process (biquad::loadFrame (x0, x1, i))));
             visitSample (i);
         }
 
-        firstLeft.store (first.state[0]);
-        firstRight.store (first.state[1]);
-        secondLeft.store (second.state[0]);
-        secondRight.store (second.state[1]);
+        first.storeSectionPair (firstSections);
+        second.storeSectionPair (secondSections);
     }
     else
     {
@@ -179,7 +221,4 @@ void DualBiquadFilter::processInSeries (DualBiquadFilter& first, DualBiquadFilte
         for (int i = 0; i < n; ++i)
             visitSample (i);
     }
-
-    first.endBlock();
-    second.endBlock();
 }

@@ -25,16 +25,31 @@ void DynamicsUnit::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     detector.envelope = 0.0f;
 }
 
+// Owners give every setting again each block; the exponentials and the power are functions of the
+// settings alone, so they are computed only for new ones.
 void DynamicsUnit::update() noexcept
 {
     detector.attackMs = attackMs;
     detector.releaseMs = releaseMs;
-    detector.attackCoef = dynamics::timeCoefficient (detector.expFactor, attackMs);
-    detector.releaseCoef = dynamics::timeCoefficient (detector.expFactor, releaseMs);
 
-    const auto kneeStartDb = thresholdDb - kneeDb / 2.0 - kneeMarginDb;
-    quietLevel = kneeStartDb > floorDb && kneeStartDb < largestKneeStartDb ? std::pow (10.0, kneeStartDb / 20.0) : 0.0;
-    quietSquaredLevel = quietLevel * quietLevel * (1.0 - 1.0e-6);
+    const std::array<double, 3> times { { detector.expFactor, attackMs, releaseMs } };
+
+    if (times != timesOfCoefficients)
+    {
+        detector.attackCoef = dynamics::timeCoefficient (detector.expFactor, attackMs);
+        detector.releaseCoef = dynamics::timeCoefficient (detector.expFactor, releaseMs);
+        timesOfCoefficients = times;
+    }
+
+    const std::array<double, 2> knee { { thresholdDb, kneeDb } };
+
+    if (knee != kneeOfQuietLevel)
+    {
+        const auto kneeStartDb = thresholdDb - kneeDb / 2.0 - kneeMarginDb;
+        quietLevel = kneeStartDb > floorDb && kneeStartDb < largestKneeStartDb ? std::pow (10.0, kneeStartDb / 20.0) : 0.0;
+        quietSquaredLevel = quietLevel * quietLevel * (1.0 - 1.0e-6);
+        kneeOfQuietLevel = knee;
+    }
 }
 
 double DynamicsUnit::gainOfLevel (double level) noexcept

@@ -4,6 +4,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+#include <cmath>
+
 // One-channel soft-knee downward compressor gain computer around its own level follower. The owner
 // writes the settings directly and then calls update. Ratios must be positive.
 class DynamicsUnit
@@ -20,18 +23,25 @@ public:
 
     // Advances the detector by the side-chain sample and returns the linear gain (0 at -100 dB or
     // less); the gain in dB is kept in lastGainDb.
-    double computeGain (double sideChain) noexcept
-    {
-        const auto followed = detector.follow (sideChain);
+    double computeGain (double sideChain) noexcept { return gainOfFollowed (detector.follow (sideChain)); }
 
+    // computeGain's answer for a state the detector's follow step has just given.
+    double gainOfFollowed (double followed) noexcept
+    {
         // Clearly quiet squared levels need not even their square root.
-        if (followed < (detector.mode == EnvelopeDetector::rmsMode ? quietSquaredLevel : quietLevel))
+        if (followed < quietFollowedLevel())
         {
             lastGainDb = 0.0f;
             return 1.0;
         }
 
         return gainOfLevel (detector.levelOf (followed));
+    }
+
+    // Followed states below this give a gain of exactly 1 (and a lastGainDb of 0).
+    double quietFollowedLevel() const noexcept
+    {
+        return detector.mode == EnvelopeDetector::rmsMode ? quietSquaredLevel : quietLevel;
     }
 
     double processSample (double sideChain, double input) noexcept;
@@ -52,4 +62,9 @@ private:
     // computeGain needs no decibel conversion for them (0 when the floor itself lies in the knee).
     double quietLevel = 0.0;
     double quietSquaredLevel = 0.0;  // below the square of quietLevel by far more than rounding
+
+    // What the detector's coefficients and the quiet levels were last computed from (NaN, which
+    // equals nothing, before the first update).
+    std::array<double, 3> timesOfCoefficients { { std::nan (""), std::nan (""), std::nan ("") } };
+    std::array<double, 2> kneeOfQuietLevel { { std::nan (""), std::nan ("") } };
 };

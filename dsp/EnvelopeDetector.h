@@ -5,6 +5,9 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <limits>
+
+#include <emmintrin.h>
 
 // One-channel attack/release level follower, peak or RMS. The coefficient of a time t in ms is
 // exp (expFactor / t) with expFactor = -2 pi timeScale / sampleRate, so with the default time
@@ -47,4 +50,39 @@ public:
     double releaseMs = 100.0;
     double attackCoef = dynamics::timeCoefficient (dynamics::defaultExpFactor, 1.0);
     double releaseCoef = dynamics::timeCoefficient (dynamics::defaultExpFactor, 100.0);
+};
+
+// Two RMS detectors' follower steps side by side, one SSE2 lane each, for owners that follow both
+// channels of a signal in one loop. Each step is follow's operations on both lanes at once, so each
+// detector gets exactly the bits of its own step; store puts the states back.
+struct FollowerPair
+{
+    FollowerPair (const EnvelopeDetector& d0, const EnvelopeDetector& d1) noexcept
+        : attack (_mm_set_pd (d1.attackCoef, d0.attackCoef)), release (_mm_set_pd (d1.releaseCoef, d0.releaseCoef)),
+          attackOrRelease (_mm_xor_pd (attack, release)), state (_mm_set_pd ((double) d1.envelope, (double) d0.envelope))
+    {
+        jassert (d0.mode == EnvelopeDetector::rmsMode && d1.mode == EnvelopeDetector::rmsMode);
+    }
+
+    // Both follow steps: the new states before narrowing. The coefficient is picked bit by bit.
+    __m128d follow (__m128d x) noexcept
+    {
+        const auto magnitude = _mm_and_pd (x, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff)));
+        const auto finite = _mm_cmple_pd (magnitude, _mm_set1_pd (std::numeric_limits<double>::max()));
+        const auto level = _mm_and_pd (finite, _mm_min_pd (_mm_mul_pd (x, x), _mm_set1_pd ((double) std::numeric_limits<float>::max())));
+        const auto rising = _mm_cmpgt_pd (level, state);
+        const auto coefficient = _mm_xor_pd (release, _mm_and_pd (rising, attackOrRelease));
+        const auto next = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (state, level), coefficient), level);
+        state = _mm_cvtps_pd (_mm_cvtpd_ps (next));
+        return next;
+    }
+
+    void store (EnvelopeDetector& d0, EnvelopeDetector& d1) const noexcept
+    {
+        d0.envelope = (float) _mm_cvtsd_f64 (state);
+        d1.envelope = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
+    }
+
+    const __m128d attack, release, attackOrRelease;
+    __m128d state;  // each lane a single-precision value, as the detectors keep it
 };

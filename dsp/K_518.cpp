@@ -1,11 +1,17 @@
 #include "dsp/K_518.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
+#endif
+
+#if defined (__x86_64__) && defined (__GNUC__)
+ #include <immintrin.h>
+ #define K407_WIDE_CUBIC 1
 #endif
 
 // The vector sine copies the GNU C library's single-precision sine, so it is built only against it.
@@ -21,6 +27,12 @@ constexpr float sineFoldRestValue = -0.2590427f;
 
 constexpr float switchOffAmount = 1.0e-4f;
 constexpr double glideSeconds = 0.6;
+
+// Samples per pass of the settled sine fold: its raw values wait in arrays of this length for the low cut.
+constexpr int foldRunLength = 64;
+
+// Samples per step of the vector sine fold (a divisor of foldRunLength); runs are padded to a multiple.
+constexpr int foldStep = 16;
 
 // A third of a square of single precision, rounded exactly as a division by 3 would round it, without
 // the division: 1/3 in two parts of 29 bits, so that both products with the square's 24 bits are
@@ -42,13 +54,80 @@ float tripleCubic (float b) noexcept
     return b;
 }
 
-// A settled cubic saturator on a run of samples: x becomes curve (a x) gain + (1 - a) x. Where SSE2
-// is available two samples go through each step together, by exactly the scalar operations (the
-// compiler does not vectorise the mixed single and double precision steps itself).
+#if K407_WIDE_CUBIC
+// One pass of tripleCubic on four samples.
+__attribute__ ((target ("avx"))) inline __m128 cubicPass4 (__m128 b) noexcept
+{
+    const auto squared = _mm256_cvtps_pd (_mm_mul_ps (b, b));
+    const auto third = _mm256_add_pd (_mm256_mul_pd (squared, _mm256_set1_pd (0x1.5555555p-2)),
+                                      _mm256_mul_pd (squared, _mm256_set1_pd (0x1.5555555p-32)));
+    return _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), third),
+                                           _mm256_mul_pd (_mm256_set1_pd (1.5), _mm256_cvtps_pd (b))));
+}
+
+// jlimit (-1, 1, a x) in single precision on four samples, as (1 < v ? 1 : v), then (-1 > v ? -1 : v):
+// a NaN passes through.
+__attribute__ ((target ("avx"))) inline __m128 limitedProduct4 (__m256d amount, __m256d x) noexcept
+{
+    return _mm_max_ps (_mm_set1_ps (-1.0f), _mm_min_ps (_mm_set1_ps (1.0f), _mm256_cvtpd_ps (_mm256_mul_pd (amount, x))));
+}
+
+// cubicRun's steps on four samples at a time for processors with AVX; returns how many it took.
+__attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples, float a, double dryShare, float gain) noexcept
+{
+    const auto amount = _mm256_set1_pd ((double) a);
+    const auto dry = _mm256_set1_pd (dryShare);
+    const auto curveGain = _mm_set1_ps (gain);
+    int i = 0;
+
+    // Two groups of four side by side: each pass waits for the one before, so the groups' passes
+    // interleave in program order for the core to overlap them.
+    for (; i + 8 <= numSamples; i += 8)
+    {
+        const auto x0 = _mm256_loadu_pd (samples + i);
+        const auto x1 = _mm256_loadu_pd (samples + i + 4);
+        auto v0 = limitedProduct4 (amount, x0);
+        auto v1 = limitedProduct4 (amount, x1);
+
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            v0 = cubicPass4 (v0);
+            v1 = cubicPass4 (v1);
+        }
+
+        _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v0, curveGain)), _mm256_mul_pd (dry, x0)));
+        _mm256_storeu_pd (samples + i + 4, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v1, curveGain)), _mm256_mul_pd (dry, x1)));
+    }
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const auto x = _mm256_loadu_pd (samples + i);
+        const auto v = cubicPass4 (cubicPass4 (cubicPass4 (limitedProduct4 (amount, x))));
+        _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v, curveGain)), _mm256_mul_pd (dry, x)));
+    }
+
+    return i;
+}
+
+bool avxAvailable() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx");
+    return available;
+}
+#endif
+
+// A settled cubic saturator on a run of samples: x becomes curve (a x) gain + (1 - a) x. Where AVX or
+// SSE2 is available four or two samples go through each step together, by exactly the scalar
+// operations (the compiler does not vectorise the mixed single and double precision steps itself).
 void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
 {
     const auto dryShare = static_cast<double> (1.0f - a);
     int i = 0;
+
+   #if K407_WIDE_CUBIC
+    if (avxAvailable())
+        i = cubicRun4 (samples, numSamples, a, dryShare, gain);
+   #endif
 
    #if defined (__SSE2__)
     const auto amount = _mm_set1_pd ((double) a);
@@ -89,7 +168,8 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
 #if K407_SINE_FOLD_KERNEL
 // The platform's single-precision sine on four samples at once: the same reduction, polynomials and
 // fused multiply-adds as its scalar routine for processors with FMA, so every result is bit for bit
-// std::sin's. Arguments of at least 120 in size (or not finite) are left to std::sin itself.
+// std::sin's. Arguments of at least 120 in size (or not finite) are left to std::sin itself
+// (largeSines).
 namespace fusedSine
 {
 constexpr double inverseHalfPi = 0x1.45f306dc9c883p+23; // 2 / pi, scaled by 2^24
@@ -98,7 +178,7 @@ constexpr double c0 = 1.0, c1 = -0x1.ffffffd0c621cp-2, c2 = 0x1.55553e1068f19p-5
                  c4 = 0x1.99343027bf8c3p-16;
 constexpr double s1 = -0x1.555545995a603p-3, s2 = 0x1.1107605230bc4p-7, s3 = -0x1.994eb3774cf24p-13;
 
-__attribute__ ((target ("avx2,fma"))) __m128 sine4 (__m128 y) noexcept
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m128 sineCore4 (__m128 y) noexcept
 {
     const auto bits = _mm_and_si128 (_mm_castps_si128 (y), _mm_set1_epi32 (0x7fffffff));
     const auto x = _mm256_cvtps_pd (y);
@@ -125,49 +205,83 @@ __attribute__ ((target ("avx2,fma"))) __m128 sine4 (__m128 y) noexcept
     // Odd quadrants take the cosine; quadrants 2 and 3 negate.
     const auto odd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm_sub_epi32 (_mm_setzero_si128(), _mm_and_si128 (n, _mm_set1_epi32 (1)))));
     const auto negate = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepi32_epi64 (_mm_srli_epi32 (_mm_and_si128 (n, _mm_set1_epi32 (2)), 1)), 63));
-    auto result = _mm256_cvtpd_ps (_mm256_xor_pd (_mm256_blendv_pd (sine, cosine, odd), negate));
+    const auto result = _mm256_cvtpd_ps (_mm256_xor_pd (_mm256_blendv_pd (sine, cosine, odd), negate));
 
     // Below 2^-12 the sine is the argument itself.
     const auto tiny = _mm_castsi128_ps (_mm_cmplt_epi32 (bits, _mm_set1_epi32 (0x39800000)));
-    result = _mm_blendv_ps (result, y, tiny);
-
-    const auto large = _mm_cmpgt_epi32 (bits, _mm_set1_epi32 (0x42efffff));
-
-    if (_mm_movemask_epi8 (large) != 0)
-    {
-        alignas (16) float arguments[4], results[4];
-        _mm_store_ps (arguments, y);
-        _mm_store_ps (results, result);
-        alignas (16) std::int32_t isLarge[4];
-        _mm_store_si128 ((__m128i*) isLarge, large);
-
-        for (int k = 0; k < 4; ++k)
-            if (isLarge[k] != 0)
-                results[k] = std::sin (arguments[k]);
-
-        result = _mm_load_ps (results);
-    }
-
-    return result;
+    return _mm_blendv_ps (result, y, tiny);
 }
 
-// The sine fold before its low cut, e in sineFoldCurve, on four arguments.
+// The results of sineCore4 for the arguments it does not take, from std::sin.
+__attribute__ ((target ("avx2,fma"), noinline)) __m128 largeSines (__m128 y, __m128 result, __m128i large) noexcept
+{
+    alignas (16) float arguments[4], results[4];
+    _mm_store_ps (arguments, y);
+    _mm_store_ps (results, result);
+    alignas (16) std::int32_t isLarge[4];
+    _mm_store_si128 ((__m128i*) isLarge, large);
+
+    for (int k = 0; k < 4; ++k)
+        if (isLarge[k] != 0)
+            results[k] = std::sin (arguments[k]);
+
+    return _mm_load_ps (results);
+}
+
+// The sines of two groups of four arguments in place. Both groups' steps run in one stretch of
+// code, so that the core overlaps two chains of dependent steps.
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void sines8 (__m128& y0, __m128& y1) noexcept
+{
+    const auto r0 = sineCore4 (y0);
+    const auto r1 = sineCore4 (y1);
+    const auto limit = _mm_set1_epi32 (0x42efffff);
+    const auto magnitude = _mm_set1_epi32 (0x7fffffff);
+    const auto large0 = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (y0), magnitude), limit);
+    const auto large1 = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (y1), magnitude), limit);
+
+    y0 = _mm_movemask_epi8 (large0) != 0 ? largeSines (y0, r0, large0) : r0;
+    y1 = _mm_movemask_epi8 (large1) != 0 ? largeSines (y1, r1, large1) : r1;
+}
+
+// The sine fold before its low cut, e in sineFoldCurve, on numSamples arguments rounded up to a
+// multiple of foldStep: four groups of four take each step together, so that the core overlaps their
+// chains of dependent steps.
 __attribute__ ((target ("avx2,fma"))) void foldRun (const float* arguments, float* folded, int numSamples) noexcept
 {
+    constexpr int groups = foldStep / 4;
     const auto offset = _mm_set1_ps (0.1f);
 
-    for (int i = 0; i < numSamples; i += 4)
+    for (int i = 0; i < numSamples; i += foldStep)
     {
-        const auto s = sine4 (_mm_loadu_ps (arguments + i));
-        auto p = _mm_mul_ps (s, s);
+        __m128 v[groups];
 
-        for (int k = 0; k < 6; ++k)
-            p = _mm_mul_ps (p, s);
+        for (int g = 0; g < groups; ++g)
+            v[g] = _mm_loadu_ps (arguments + i + 4 * g);
 
-        const auto c = sine4 (_mm_sub_ps (_mm_add_ps (p, s), offset));
-        const auto c4 = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (c, c), c), c);
-        const auto d = sine4 (_mm_sub_ps (_mm_add_ps (c4, c), offset));
-        _mm_storeu_ps (folded + i, _mm_sub_ps (_mm_add_ps (_mm_mul_ps (d, d), d), offset));
+        for (int g = 0; g < groups; g += 2)
+            sines8 (v[g], v[g + 1]);
+
+        for (int g = 0; g < groups; ++g)
+        {
+            auto p = _mm_mul_ps (v[g], v[g]);
+
+            for (int k = 0; k < 6; ++k)
+                p = _mm_mul_ps (p, v[g]);
+
+            v[g] = _mm_sub_ps (_mm_add_ps (p, v[g]), offset);
+        }
+
+        for (int g = 0; g < groups; g += 2)
+            sines8 (v[g], v[g + 1]);
+
+        for (int g = 0; g < groups; ++g)
+            v[g] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (v[g], v[g]), v[g]), v[g]), v[g]), offset);
+
+        for (int g = 0; g < groups; g += 2)
+            sines8 (v[g], v[g + 1]);
+
+        for (int g = 0; g < groups; ++g)
+            _mm_storeu_ps (folded + i + 4 * g, _mm_sub_ps (_mm_add_ps (_mm_mul_ps (v[g], v[g]), v[g]), offset));
     }
 }
 } // namespace fusedSine
@@ -177,6 +291,62 @@ bool fusedSineAvailable() noexcept
 {
     static const bool available = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
     return available;
+}
+
+// Fills arguments with a x for a stretch of a run, padded with zeros to whole vector steps.
+void foldArguments (float* arguments, const double* run, int length, float a) noexcept
+{
+    for (int i = 0; i < length; ++i)
+        arguments[i] = static_cast<float> (a * run[i]);
+
+    for (int i = length; i < ((length + foldStep - 1) / foldStep) * foldStep; ++i)
+        arguments[i] = 0.0f;
+}
+
+// The sine fold's low cut (lowCutFold's steps) on N runs of raw values side by side, each with its
+// follower, so that the followers' recursions overlap; each result is blended into its run with the
+// run's dry share. The states stay in registers for the run.
+template <size_t N>
+void lowCutRuns (const std::array<stk::OnePoleLP*, N>& followers, const std::array<const float*, N>& folded,
+                 const std::array<double*, N>& runs, int length, const std::array<double, N>& dryShares) noexcept
+{
+    double states[N][foldRunLength];
+    double state[N], p[N];
+
+    for (size_t k = 0; k < N; ++k)
+    {
+        p[k] = followers[k]->coefficient;
+        state[k] = followers[k]->state;
+    }
+
+    for (int i = 0; i < length; ++i)
+        for (size_t k = 0; k < N; ++k)
+            states[k][i] = state[k] = (1.0 - p[k]) * folded[k][i] + p[k] * state[k];
+
+    for (size_t k = 0; k < N; ++k)
+    {
+        // A state that is not finite stays so to the end of the run, so a finite last state means none
+        // needed the reset; otherwise the run is stepped again with it.
+        if (! std::isfinite (state[k]))
+        {
+            state[k] = followers[k]->state;
+
+            for (int i = 0; i < length; ++i)
+            {
+                states[k][i] = state[k] = (1.0 - p[k]) * folded[k][i] + p[k] * state[k];
+
+                if (! std::isfinite (state[k]))
+                    state[k] = sineFoldRestValue;
+            }
+        }
+
+        followers[k]->state = state[k];
+    }
+
+    for (size_t k = 0; k < N; ++k)
+        for (int i = 0; i < length; ++i)
+            runs[k][i] = static_cast<double> (K_518::sineFoldCurveGain * static_cast<float> (folded[k][i] - states[k][i]))
+                         + dryShares[k] * runs[k][i];
 }
 #endif
 } // namespace
@@ -277,40 +447,130 @@ void K_518::processBlock (double* samples, int numSamples, int channel)
         return;
     }
 
-    const auto dryShare = static_cast<double> (1.0f - a);
-
    #if K407_SINE_FOLD_KERNEL
     // A run shorter than one vector would pay for four sines where it needs one.
     if (numSamples >= 4 && fusedSineAvailable())
     {
-        // The fold's three sines run four samples at a time; the low cut then follows sample by sample.
-        constexpr int runLength = 64;
-        alignas (16) float arguments[runLength], folded[runLength];
-
-        for (int start = 0; start < numSamples; start += runLength)
-        {
-            const auto length = std::min (runLength, numSamples - start);
-            auto* run = samples + start;
-
-            for (int i = 0; i < length; ++i)
-                arguments[i] = static_cast<float> (a * run[i]);
-
-            for (int i = length; i < ((length + 3) & ~3); ++i)
-                arguments[i] = 0.0f;
-
-            fusedSine::foldRun (arguments, folded, length);
-
-            for (int i = 0; i < length; ++i)
-                run[i] = lowCutFold (folded[i], channel) + dryShare * run[i];
-        }
+        if (channel == 0 || channel == 1)
+            foldSettledRuns<1> ({ this }, { channel }, { samples }, numSamples);
+        else
+            foldWithoutLowCut (samples, numSamples);
 
         return;
     }
    #endif
 
+    const auto dryShare = static_cast<double> (1.0f - a);
+
     for (int i = 0; i < numSamples; ++i)
         samples[i] = sineFoldCurve (static_cast<float> (a * samples[i]), channel) + dryShare * samples[i];
 }
+
+void K_518::processChannels (juce::dsp::AudioBlock<double> block)
+{
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto numChannels = static_cast<int> (block.getNumChannels());
+    int channel = 0;
+
+   #if K407_SINE_FOLD_KERNEL
+    // Settled, the channels share nothing, so the first two may take their low cuts side by side.
+    if (foldsFirstTwoTogether (block))
+    {
+        foldSettledRuns<2> ({ this, this }, { 0, 1 }, { block.getChannelPointer (0), block.getChannelPointer (1) }, numSamples);
+        channel = 2;
+    }
+   #endif
+
+    for (; channel < numChannels; ++channel)
+        processBlock (block.getChannelPointer (static_cast<size_t> (channel)), numSamples, channel);
+}
+
+void K_518::processChannelsTogether (K_518& first, juce::dsp::AudioBlock<double> x, K_518& second, juce::dsp::AudioBlock<double> y)
+{
+   #if K407_SINE_FOLD_KERNEL
+    // The two saturators share nothing, so all four low cuts may run side by side.
+    if (x.getNumSamples() == y.getNumSamples() && first.foldsFirstTwoTogether (x) && second.foldsFirstTwoTogether (y))
+    {
+        const auto numSamples = static_cast<int> (x.getNumSamples());
+        foldSettledRuns<4> ({ &first, &first, &second, &second }, { 0, 1, 0, 1 },
+                            { x.getChannelPointer (0), x.getChannelPointer (1), y.getChannelPointer (0), y.getChannelPointer (1) },
+                            numSamples);
+
+        for (size_t c = 2; c < x.getNumChannels(); ++c)
+            first.processBlock (x.getChannelPointer (c), numSamples, static_cast<int> (c));
+
+        for (size_t c = 2; c < y.getNumChannels(); ++c)
+            second.processBlock (y.getChannelPointer (c), numSamples, static_cast<int> (c));
+
+        return;
+    }
+   #endif
+
+    first.processChannels (x);
+    second.processChannels (y);
+}
+
+#if K407_SINE_FOLD_KERNEL
+bool K_518::foldsFirstTwoTogether (const juce::dsp::AudioBlock<double>& block) const noexcept
+{
+    return block.getNumChannels() >= 2 && block.getNumSamples() >= 4 && processRoutine == &K_518::activeRoutine && ! isGliding()
+           && curveFunction == &K_518::sineFoldCurve && fusedSineAvailable();
+}
+
+template <size_t N>
+void K_518::foldSettledRuns (const std::array<K_518*, N>& saturators, const std::array<int, N>& channels,
+                             const std::array<double*, N>& runs, int numSamples) noexcept
+{
+    // A settled glide answers its target at every step.
+    std::array<float, N> a;
+    std::array<double, N> dryShares;
+    std::array<stk::OnePoleLP*, N> followers;
+
+    for (size_t k = 0; k < N; ++k)
+    {
+        a[k] = static_cast<float> (saturators[k]->amountGlide.getTargetValue());
+        dryShares[k] = static_cast<double> (1.0f - a[k]);
+        followers[k] = channels[k] == 0 ? &saturators[k]->lowPassLeft : &saturators[k]->lowPassRight;
+    }
+
+    alignas (16) float arguments[foldRunLength], folded[N][foldRunLength];
+
+    for (int start = 0; start < numSamples; start += foldRunLength)
+    {
+        const auto length = std::min (foldRunLength, numSamples - start);
+        std::array<const float*, N> foldedRuns;
+        std::array<double*, N> stretches;
+
+        for (size_t k = 0; k < N; ++k)
+        {
+            foldArguments (arguments, runs[k] + start, length, a[k]);
+            fusedSine::foldRun (arguments, folded[k], length);
+            foldedRuns[k] = folded[k];
+            stretches[k] = runs[k] + start;
+        }
+
+        lowCutRuns<N> (followers, foldedRuns, stretches, length, dryShares);
+    }
+}
+
+void K_518::foldWithoutLowCut (double* samples, int numSamples) noexcept
+{
+    const auto a = static_cast<float> (amountGlide.getTargetValue());
+    const auto dryShare = static_cast<double> (1.0f - a);
+    alignas (16) float arguments[foldRunLength], folded[foldRunLength];
+
+    for (int start = 0; start < numSamples; start += foldRunLength)
+    {
+        const auto length = std::min (foldRunLength, numSamples - start);
+        auto* run = samples + start;
+        foldArguments (arguments, run, length, a);
+        fusedSine::foldRun (arguments, folded, length);
+
+        for (int i = 0; i < length; ++i)
+            run[i] = static_cast<double> (sineFoldCurveGain * folded[i]) + dryShare * run[i];
+    }
+}
+#endif
 
 double K_518::cubicCurve (double x, int)
 {
@@ -370,14 +630,8 @@ void SaturatorPair::prepare (const juce::dsp::ProcessSpec& spec)
 
 void SaturatorPair::process (juce::AudioBuffer<double>& buffer)
 {
-    const int n = buffer.getNumSamples();
-
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        // Each saturator's glide and followers see the channel's samples in the same order either
-        // way, so the second may follow the first run by run.
-        auto* samples = buffer.getWritePointer (c);
-        first->processBlock (samples, n, c);
-        second->processBlock (samples, n, c);
-    }
+    // Each saturator's glide and followers see the channels' samples in the same order either way,
+    // so the second may follow the first over the whole buffer.
+    first->processChannels (buffer);
+    second->processChannels (buffer);
 }

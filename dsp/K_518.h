@@ -5,6 +5,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -41,7 +42,17 @@ public:
     // The same as processSample on each of the channel's samples in turn, with the curve chosen
     // once for the run while the amount holds still.
     void processBlock (double* samples, int numSamples, int channel);
+    // processBlock on every channel of the block in turn.
+    void processChannels (juce::dsp::AudioBlock<double> block);
+    // first.processChannels (x), then second.processChannels (y).
+    static void processChannelsTogether (K_518& first, juce::dsp::AudioBlock<double> x, K_518& second,
+                                         juce::dsp::AudioBlock<double> y);
     bool isGliding() const noexcept { return amountGlide.isSmoothing(); }
+    // Switched off with 0 as the amount and its target: setAmount at or below 1e-4 changes nothing.
+    bool isOffAtRest() const noexcept
+    {
+        return processRoutine == &K_518::bypassRoutine && amount == 0.0f && amountGlide.getTargetValue() == 0.0;
+    }
 
     // The low-cut corner shared by every saturator in the program (3 Hz at start-up).
     static std::atomic<float> lowCutFrequency;
@@ -65,6 +76,15 @@ private:
     double sineFoldCurve (double x, int channel);
     // The sine fold's last step: its raw value e less the channel's offset follower, with make-up.
     double lowCutFold (float e, int channel);
+    // Settled on the sine fold with at least two channels and one vector of samples.
+    bool foldsFirstTwoTogether (const juce::dsp::AudioBlock<double>& block) const noexcept;
+    // The settled sine fold of saturators[k] on runs[k] of channel channels[k] (0 or 1): the fold's
+    // three sines on vectors of samples, then the low cut sample by sample, all runs' in one pass.
+    template <size_t N>
+    static void foldSettledRuns (const std::array<K_518*, N>& saturators, const std::array<int, N>& channels,
+                                 const std::array<double*, N>& runs, int numSamples) noexcept;
+    // The settled sine fold of a channel without a follower.
+    void foldWithoutLowCut (double* samples, int numSamples) noexcept;
 
     void tuneFollowers (float f);
 

@@ -45,16 +45,12 @@ void ParallelHarmonics::setDrive (float cubicAmount, float sineAmount, float dri
 void ParallelHarmonics::saturate (juce::AudioBuffer<double>& buffer, K_518& first, K_518& second) noexcept
 {
     // With both amounts settled nothing is shared between the channels, so they may run one after
-    // the other. A gliding amount steps sample by sample across the channels, so that order stays.
+    // the other, and each saturator over all of them before the next. A gliding amount steps sample
+    // by sample across the channels, so that order stays.
     if (! first.isGliding() && ! second.isGliding())
     {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-        {
-            auto* samples = buffer.getWritePointer (c);
-            first.processBlock (samples, buffer.getNumSamples(), c);
-            second.processBlock (samples, buffer.getNumSamples(), c);
-        }
-
+        first.processChannels (buffer);
+        second.processChannels (buffer);
         return;
     }
 
@@ -72,8 +68,18 @@ void ParallelHarmonics::process (juce::AudioBuffer<double>& buffer) noexcept
     driven.makeCopyOf (buffer, true);
     reference.makeCopyOf (buffer, true);
 
-    saturate (driven, *cubicDriven, *sineDriven);
-    saturate (reference, *cubicReference, *sineReference);
+    // Settled, the two paths share nothing, so the sine folds of both may run side by side.
+    if (! cubicDriven->isGliding() && ! sineDriven->isGliding() && ! cubicReference->isGliding() && ! sineReference->isGliding())
+    {
+        cubicDriven->processChannels (driven);
+        cubicReference->processChannels (reference);
+        K_518::processChannelsTogether (*sineDriven, driven, *sineReference, reference);
+    }
+    else
+    {
+        saturate (driven, *cubicDriven, *sineDriven);
+        saturate (reference, *cubicReference, *sineReference);
+    }
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {

@@ -72,8 +72,7 @@ void SaturationStage::applyChannelByChannel (juce::dsp::AudioBlock<double> block
     block.multiplyBy ((double) gain);
 
     if (auto* saturator = saturatorFor (mode))
-        for (size_t c = 0; c < block.getNumChannels(); ++c)
-            saturator->processBlock (block.getChannelPointer (c), (int) block.getNumSamples(), (int) c);
+        saturator->processChannels (block);
 }
 
 void SaturationStage::applySampleBySample (juce::dsp::AudioBlock<double> block, int mode) noexcept

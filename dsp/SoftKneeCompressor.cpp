@@ -67,10 +67,9 @@ void SoftKneeCompressor::setReleaseTime (double ms) noexcept
     releaseCoef = dynamics::timeCoefficient (expFactor, ms);
 }
 
-double SoftKneeCompressor::followChannel (int channel, double sideChain) noexcept
+inline double SoftKneeCompressor::followChannel (double& state, double sideChain) const noexcept
 {
     const auto squared = detectorMode == rmsMode;
-    auto& state = envelopes[(size_t) channel];
     state = dynamics::followLevel (state, dynamics::followerLevel<double> (sideChain, squared), attackCoef, releaseCoef);
     return squared ? std::sqrt (state) : state;
 }
@@ -89,13 +88,19 @@ float SoftKneeCompressor::kneeExponent (float slope) const noexcept
     return lagrangeInterpolate (lower, 0.0f, upper, slope, threshold);
 }
 
-SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyLevel (int channel, double level) noexcept
+inline SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyLevel (int channel, double level) noexcept
 {
-    auto& range = levelClassRanges[(size_t) channel];
+    const auto& range = levelClassRanges[(size_t) channel];
 
     if (level >= range.low && level <= range.high && range.thresholdDb == thresholdDb && range.kneeDb == kneeDb && range.ratio == ratio)
         return range.levelClass;
 
+    return classifyNewLevel (channel, level);
+}
+
+SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyNewLevel (int channel, double level) noexcept
+{
+    auto& range = levelClassRanges[(size_t) channel];
     const auto levelDb = dynamics::levelDb (level);
     const auto halfKnee = kneeDb / 2.0;
     const auto kneeUsed = ratio > 1.0 && kneeDb > 0.0;
@@ -131,7 +136,7 @@ SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyLevel (int channel, d
     return result;
 }
 
-double SoftKneeCompressor::staticGain (double level, bool inKnee) const noexcept
+inline double SoftKneeCompressor::staticGain (double level, bool inKnee) const noexcept
 {
     const auto halfKnee = kneeDb / 2.0;
 
@@ -163,7 +168,7 @@ double SoftKneeCompressor::staticGain (double level, bool inKnee) const noexcept
     return thresholdLinear > level ? 1.0 : std::pow (level * thresholdInverse, (double) slope);
 }
 
-void SoftKneeCompressor::shortenTimesOnLevelSteps (const LevelClass& levelClass, float gainDb) noexcept
+inline void SoftKneeCompressor::shortenTimesOnLevelSteps (const LevelClass& levelClass, float gainDb) noexcept
 {
     const auto roundedDb = levelClass.roundedDb;
 
@@ -195,40 +200,93 @@ double SoftKneeCompressor::processSample (int channel, double sideChain, double 
     if (! hasFollower (channel))
         return input;
 
-    const auto level = followChannel (channel, sideChain);
-    const auto levelClass = classifyLevel (channel, level);
-    auto gain = (float) staticGain (level, levelClass.inKnee);
+    float gainDb = 0.0f;
+    processRun (channel, &sideChain, &input, 1, &gainDb, floorReached);
+    return input;
+}
 
-    // No reduction, the common case, is 0 dB without a logarithm.
-    const auto gainDb = gain == 1.0f ? 0.0f : juce::Decibels::gainToDecibels (gain);
+void SoftKneeCompressor::processRun (int channel, const double* sideChain, double* samples, int numSamples, float* gainDb,
+                                     int& floorReached) noexcept
+{
+    if (numSamples <= 0)
+        return;
 
-    shortenTimesOnLevelSteps (levelClass, gainDb);
-
-    // The gain itself stands for its dB value; only at the -100 dB floor of that value is it 0.
-    if (-floorDb > gainDb)
+    if (! hasFollower (channel))
     {
-        gain = (float) juce::Decibels::decibelsToGain (-floorDb);
-        lastGainDb = std::max (-100.0f, (float) -floorDb);
-        floorReached = 1;
-    }
-    else
-    {
-        gain = gainDb > -100.0f ? gain : 0.0f;
-        lastGainDb = gainDb;
+        floorReached = 0;
+        std::fill (gainDb, gainDb + numSamples, lastGainDb);
+        return;
     }
 
-    lastGain = gain;
-    return gain * input;
+    // The follower's state and the last gains in registers: the stores of the law's other state
+    // could otherwise alias them.
+    auto state = envelopes[(size_t) channel];
+    auto finalGain = lastGain;
+    auto finalGainDb = lastGainDb;
+    auto floor = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto level = followChannel (state, sideChain[i]);
+        const auto levelClass = classifyLevel (channel, level);
+        auto gain = (float) staticGain (level, levelClass.inKnee);
+
+        // No reduction, the common case, is 0 dB without a logarithm.
+        const auto db = gain == 1.0f ? 0.0f : juce::Decibels::gainToDecibels (gain);
+
+        shortenTimesOnLevelSteps (levelClass, db);
+
+        // The gain itself stands for its dB value; only at the -100 dB floor of that value is it 0.
+        if (-floorDb > db)
+        {
+            gain = (float) juce::Decibels::decibelsToGain (-floorDb);
+            finalGainDb = std::max (-100.0f, (float) -floorDb);
+            floor = 1;
+        }
+        else
+        {
+            gain = db > -100.0f ? gain : 0.0f;
+            finalGainDb = db;
+            floor = 0;
+        }
+
+        finalGain = gain;
+        gainDb[i] = finalGainDb;
+        samples[i] = gain * samples[i];
+    }
+
+    envelopes[(size_t) channel] = state;
+    lastGain = finalGain;
+    lastGainDb = finalGainDb;
+    floorReached = floor;
+}
+
+SoftKneeCompressor::PlainLaw::PlainLaw (const SoftKneeCompressor& c) noexcept
+    : squared (c.detectorMode == rmsMode),
+      attackCoef (c.attackCoef),
+      releaseCoef (c.releaseCoef),
+      thresholdLinear (c.thresholdLinear),
+      thresholdInverse (c.thresholdInverse),
+      exponent (c.ratioInverse - 1.0)
+{
+}
+
+inline double SoftKneeCompressor::PlainLaw::apply (double& state, double x, double& gain) const noexcept
+{
+    state = dynamics::followLevel (state, dynamics::followerLevel<double> (x, squared), attackCoef, releaseCoef);
+    const auto level = squared ? std::sqrt (state) : state;
+
+    // A level of 0 also stays at unity under a threshold of 0.
+    gain = level <= 0.0 || level < thresholdLinear ? 1.0 : std::pow (level * thresholdInverse, exponent);
+    return gain * x;
 }
 
 double SoftKneeCompressor::applyGainLaw (size_t channel, double x) noexcept
 {
-    const auto level = followChannel ((int) channel, x);
-
-    // A level of 0 also stays at unity under a threshold of 0.
-    const auto gain = level <= 0.0 || level < thresholdLinear ? 1.0 : std::pow (level * thresholdInverse, ratioInverse - 1.0);
+    double gain = 1.0;
+    const auto y = PlainLaw (*this).apply (envelopes[channel], x, gain);
     lastGain = (float) gain;
-    return gain * x;
+    return y;
 }
 
 void SoftKneeCompressor::process (const juce::dsp::ProcessContextReplacing<double>& context) noexcept
@@ -244,25 +302,46 @@ void SoftKneeCompressor::processInSeries (SoftKneeCompressor& first, SoftKneeCom
     auto channelsOf = [&block] (const SoftKneeCompressor& stage) { return std::min (block.getNumChannels(), stage.envelopes.size()); };
     const auto n = block.getNumSamples();
 
-    // The channels' followers are independent, so they advance side by side, and the last sample
-    // of the last channel still sets lastGain.
+    // The channels' followers are independent, so they advance side by side with their states in
+    // registers, and the last sample of the last channel still sets lastGain.
     if (channelsOf (first) == 2 && (second == nullptr || channelsOf (*second) == 2))
     {
         auto* left = block.getChannelPointer (0);
         auto* right = block.getChannelPointer (1);
+        const PlainLaw firstLaw (first);
+        auto firstLeft = first.envelopes[0], firstRight = first.envelopes[1];
+        double firstGain = first.lastGain, leftGain = 1.0;
 
-        for (size_t i = 0; i < n; ++i)
+        if (second == nullptr)
         {
-            left[i] = first.applyGainLaw (0, left[i]);
-            right[i] = first.applyGainLaw (1, right[i]);
-
-            if (second != nullptr)
+            for (size_t i = 0; i < n; ++i)
             {
-                left[i] = second->applyGainLaw (0, left[i]);
-                right[i] = second->applyGainLaw (1, right[i]);
+                left[i] = firstLaw.apply (firstLeft, left[i], leftGain);
+                right[i] = firstLaw.apply (firstRight, right[i], firstGain);
             }
         }
+        else
+        {
+            const PlainLaw secondLaw (*second);
+            auto secondLeft = second->envelopes[0], secondRight = second->envelopes[1];
+            double secondGain = second->lastGain;
 
+            for (size_t i = 0; i < n; ++i)
+            {
+                const auto l = firstLaw.apply (firstLeft, left[i], leftGain);
+                const auto r = firstLaw.apply (firstRight, right[i], firstGain);
+                left[i] = secondLaw.apply (secondLeft, l, leftGain);
+                right[i] = secondLaw.apply (secondRight, r, secondGain);
+            }
+
+            second->envelopes[0] = secondLeft;
+            second->envelopes[1] = secondRight;
+            second->lastGain = (float) secondGain;
+        }
+
+        first.envelopes[0] = firstLeft;
+        first.envelopes[1] = firstRight;
+        first.lastGain = (float) firstGain;
         return;
     }
 

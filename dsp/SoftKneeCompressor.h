@@ -39,6 +39,11 @@ public:
     // follower pass unchanged.
     double processSample (int channel, double sideChain, double input, int& floorReached) noexcept;
 
+    // processSample on each sample of a run in turn (samples[i] keyed by sideChain[i]); gainDb[i]
+    // becomes lastGainDb after sample i.
+    void processRun (int channel, const double* sideChain, double* samples, int numSamples, float* gainDb,
+                     int& floorReached) noexcept;
+
     // Plain compressor law, each channel its own side chain. Channels without a follower pass
     // unchanged.
     void process (const juce::dsp::ProcessContextReplacing<double>& context) noexcept;
@@ -104,10 +109,22 @@ private:
         LevelClass levelClass;
     };
 
+    // The plain law's settings, read once for a block, and its step on a follower state; gain
+    // becomes the step's gain.
+    struct PlainLaw
+    {
+        explicit PlainLaw (const SoftKneeCompressor& compressor) noexcept;
+        double apply (double& state, double x, double& gain) const noexcept;
+
+        bool squared;
+        double attackCoef, releaseCoef, thresholdLinear, thresholdInverse, exponent;
+    };
+
     LevelClass classifyLevel (int channel, double level) noexcept;
+    LevelClass classifyNewLevel (int channel, double level) noexcept;
     std::vector<LevelClassRange> levelClassRanges;
 
-    double followChannel (int channel, double sideChain) noexcept;
+    double followChannel (double& state, double sideChain) const noexcept;
     double applyGainLaw (size_t channel, double x) noexcept;
     double staticGain (double level, bool inKnee) const noexcept;
     float kneeExponent (float slope) const noexcept;

@@ -67,10 +67,22 @@ void SteppedPeakGroup::update (float a, float b)
 
 void SteppedPeakGroup::process (juce::AudioBuffer<double>& buffer) noexcept
 {
-    DualBiquadFilter::processInSeries (filterC, filterA, buffer);
+    std::array<DualBiquadFilter*, 3> filters {};
+    DualBiquadFilter::processInSeries (filters.data(), filtersToProcess (filters.data()), buffer);
+}
+
+size_t SteppedPeakGroup::filtersToProcess (DualBiquadFilter** filters) noexcept
+{
+    filters[0] = &filterC;
+    filters[1] = &filterA;
 
     if (step < 0.0f)
-        filterB.process (buffer);
+    {
+        filters[2] = &filterB;
+        return 3;
+    }
+
+    return 2;
 }
 
 void SteppedPeakGroup::setBaseFrequency (float hz)

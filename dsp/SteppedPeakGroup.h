@@ -26,6 +26,9 @@ public:
     // C, then A, then B when the step is a cut.
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
+    // The filters process runs, in its order, written from `filters` on; returns how many.
+    size_t filtersToProcess (DualBiquadFilter** filters) noexcept;
+
     // Non-finite values are ignored.
     void setBaseFrequency (float hz);
     // 0 or negative: the magnitude selects the cut depth (0 to 12; beyond is clamped).

@@ -101,14 +101,21 @@ void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 //==================================================================================================
 void SubProcessor::filterAndMeasureSideChain (juce::AudioBuffer<double>& sideChain) noexcept
 {
-    const auto n = sideChain.getNumSamples();
+    const bool runLowPass = sidechainLowPass.beginBlock (sideChain);
+    const bool runHighPass = sidechainHighPass.beginBlock (sideChain);
+    filterAndMeasureStartedSideChain (sideChain, runLowPass, runHighPass);
+}
+
+void SubProcessor::filterAndMeasureStartedSideChain (juce::AudioBuffer<double>& sideChain, bool runLowPass, bool runHighPass) noexcept
+{
+    sideChain.setNotClear();
     const auto channels = sideChain.getNumChannels();
     const auto* left = channels > 0 ? sideChain.getReadPointer (0) : nullptr;
     const auto* right = channels == 2 ? sideChain.getReadPointer (1) : nullptr;
     double sums[2] = { 0.0, 0.0 };
 
     // Each side-chain sample is measured as it leaves the filters.
-    DualBiquadFilter::processInSeries (sidechainLowPass, sidechainHighPass, sideChain, [&] (int i)
+    DualBiquadFilter::filterInSeries (sidechainLowPass, runLowPass, sidechainHighPass, runHighPass, sideChain, [&] (int i)
     {
         if (left == nullptr)
             return;
@@ -119,14 +126,36 @@ void SubProcessor::filterAndMeasureSideChain (juce::AudioBuffer<double>& sideCha
             sums[1] += measuredGainDb (detectors[1].computeGain (right[i]));
     });
 
-    // The previous average weighs as one more sample, so a channel that is not measured decays to 0.
-    for (size_t ch = 0; ch < 2; ++ch)
-        averageGainDb[ch] = (sums[ch] + averageGainDb[ch]) / (double) (n + 1);
+    finishSideChain (sums, sideChain.getNumSamples());
 }
 
-void SubProcessor::pushBandGain (const juce::AudioBuffer<double>& main) noexcept
+void SubProcessor::finishSideChain (const double (&sums)[2], int numSamples) noexcept
 {
-    const auto left = displayDb (bandFilter.getGain (0));
+    sidechainLowPass.endBlock();
+    sidechainHighPass.endBlock();
+
+    // The previous average weighs as one more sample, so a channel that is not measured decays to 0.
+    for (size_t ch = 0; ch < 2; ++ch)
+        averageGainDb[ch] = (sums[ch] + averageGainDb[ch]) / (double) (numSamples + 1);
+}
+
+// What filterAndMeasureSideChain adds to each channel's sum for the detectors' followed states.
+__m128d SubProcessor::measuredGainsDb (__m128d followed) noexcept
+{
+    const auto left = measuredGainDb (detectors[0].gainOfFollowed (_mm_cvtsd_f64 (followed)));
+    const auto right = measuredGainDb (detectors[1].gainOfFollowed (_mm_cvtsd_f64 (_mm_unpackhi_pd (followed, followed))));
+    return _mm_set_pd (right, left);
+}
+
+bool SubProcessor::rightCarriesSignal (const juce::AudioBuffer<double>& main) noexcept
+{
+    return main.getNumChannels() > 1 && main.getNumSamples() > 0 && main.getMagnitude (1, 0, main.getNumSamples()) > 0.0;
+}
+
+// The gains are the band filter's before this block's setDynamicGains.
+void SubProcessor::pushBandGain (float leftGain, float rightGain, bool rightInputCarriesSignal) noexcept
+{
+    const auto left = displayDb (leftGain);
 
     if (spec.numChannels == 1)
     {
@@ -136,10 +165,7 @@ void SubProcessor::pushBandGain (const juce::AudioBuffer<double>& main) noexcept
     {
         // A silent right channel (a mono source on a stereo track) would pull the reading halfway
         // towards a gain nobody hears.
-        const bool rightCarriesSignal = main.getNumChannels() > 1 && main.getNumSamples() > 0
-                                        && main.getMagnitude (1, 0, main.getNumSamples()) > 0.0;
-
-        bandGainMeter.pushValue (rightCarriesSignal ? (left + displayDb (bandFilter.getGain (1))) / 2.0f : left);
+        bandGainMeter.pushValue (rightInputCarriesSignal ? (left + displayDb (rightGain)) / 2.0f : left);
     }
 }
 
@@ -154,7 +180,12 @@ void SubProcessor::setDynamicGains() noexcept
 void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain) noexcept
 {
     filterAndMeasureSideChain (sideChain);
-    pushBandGain (main);
+    filterMain (main, sideChain);
+}
+
+void SubProcessor::filterMain (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept
+{
+    pushBandGain (bandFilter.getGain (0), bandFilter.getGain (1), spec.numChannels == 2 && rightCarriesSignal (main));
     setDynamicGains();
 
     bandFilter.process (main);

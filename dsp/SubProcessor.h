@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
 
 // One band of the tape model's dynamic equaliser: a peak filter whose gain moves with the level of a
 // side-chain signal. The side chain is band-limited by its own low-pass and high-pass filters, a
@@ -51,14 +52,42 @@ public:
     // filtered in place and, with solo on, copied into `main`.
     void process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain) noexcept;
 
+    // The most bands processInSeries takes into one pass; more are taken in groups of this many.
+    static constexpr size_t maxBandsInOnePass = 5;
+
+    // bands[0 ... count - 1].process (main, copy) one after the other, each with a fresh copy of
+    // `sideChain` in `sideChainCopy`, to the bit. The bands' side chains are measured in one pass over
+    // the block where they can be, and their filters run in series in one pass, so that the filters'
+    // and detectors' recursions overlap.
+    static void processInSeries (SubProcessor* bands, size_t count, juce::AudioBuffer<double>& main,
+                                 const juce::AudioBuffer<double>& sideChain, juce::AudioBuffer<double>& sideChainCopy) noexcept;
+
     // The band's gain in dB, held for 10 ms and then released over 600 ms.
     double getBandGainDb() const noexcept { return bandGainMeter.getValue(); }
     void resetBandGainDisplay() noexcept { bandGainMeter.reset(); }
 
 private:
     float value (Slot slot) const noexcept { return parameterValues[(size_t) slot].load (std::memory_order_relaxed); }
+    struct SideChainPass;
+    struct SideChainQuad;
+
     void filterAndMeasureSideChain (juce::AudioBuffer<double>& sideChain) noexcept;
-    void pushBandGain (const juce::AudioBuffer<double>& main) noexcept;
+    void filterAndMeasureStartedSideChain (juce::AudioBuffer<double>& sideChain, bool runLowPass, bool runHighPass) noexcept;
+    void finishSideChain (const double (&sums)[2], int numSamples) noexcept;
+    bool startsSideChainInOnePass (const juce::AudioBuffer<double>& sideChain, bool& runLowPass, bool& runHighPass) noexcept;
+    __m128d measuredGainsDb (__m128d followed) noexcept;
+    template <size_t... index>
+    static std::array<SideChainPass, sizeof... (index)> sideChainPasses (SubProcessor* const* bands, std::index_sequence<index...>) noexcept;
+    template <size_t numBands>
+    static void measureSideChainsInOnePass (SubProcessor* const* bands, const juce::AudioBuffer<double>& sideChain) noexcept;
+    template <size_t numQuads, size_t numPairs>
+    __attribute__ ((target ("avx"))) static void measureSideChainsWithAvx (SideChainPass* passes,
+                                                                           const juce::AudioBuffer<double>& sideChain) noexcept;
+    static void measureSideChainsInOnePass (SubProcessor* const* bands, size_t count, const juce::AudioBuffer<double>& sideChain) noexcept;
+    void filterMain (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept;
+    static bool rightCarriesSignal (const juce::AudioBuffer<double>& main) noexcept;
+    void pushBandGain (float leftGain, float rightGain, bool rightInputCarriesSignal) noexcept;
+    static void filterMainsInOnePass (SubProcessor* bands, size_t count, juce::AudioBuffer<double>& main) noexcept;
     void setDynamicGains() noexcept;
 
     template <typename Setter>

@@ -85,9 +85,9 @@ private:
     void processGroups() noexcept;
     void narrowKey() noexcept;
     void applyRandomDrift() noexcept;
-    void mixAndFinish (juce::AudioBuffer<double>& block) noexcept;
+    void mixAndFinish (juce::AudioBuffer<double>& block, bool delta) noexcept;
     void mix (juce::AudioBuffer<double>& block) noexcept;
-    void decodeMidSide() noexcept;
+    void decodeMidSide (float midSide) noexcept;
     RatePath ratePath() const noexcept;
 
     stk::DSPHost host;

@@ -71,6 +71,13 @@ void TapeMachine::processRun (juce::AudioBuffer<double>& block) noexcept
 
 void TapeMachine::processCore (juce::AudioBuffer<double>& block) noexcept
 {
+    // Settings reach the engine between blocks, so the mid/side mode and the delta output read here
+    // hold for the whole block: the buffers only they use are filled only for them.
+    const bool stereo = block.getNumChannels() > 1;
+    const auto midSide = stereo ? values[engine::midSideMode] : 0.0f;
+    const bool codeMidSide = midSide == 1.0f || midSide == 2.0f;
+    const bool delta = values.isOn (engine::deltaListen);
+
     wetBuffer.makeCopyOf (block, true);
 
     // The dry side of the mix waits for the conversion's whole latency.
@@ -80,7 +87,8 @@ void TapeMachine::processCore (juce::AudioBuffer<double>& block) noexcept
         outputStageAlign.process (block);
     }
 
-    dryBuffer.makeCopyOf (block, true);
+    if (delta)
+        dryBuffer.makeCopyOf (block, true);
 
     if (values.isOn (engine::processedPolarity))
         invert (wetBuffer);
@@ -92,21 +100,13 @@ void TapeMachine::processCore (juce::AudioBuffer<double>& block) noexcept
     else if (position == 3.0f)
         limiterA->process (keyBuffer);
 
-    const bool stereo = block.getNumChannels() > 1;
-
-    if (stereo)
+    if (codeMidSide)
     {
         midBuffer.makeCopyOf (wetBuffer, true);
         sideBuffer.makeCopyOf (wetBuffer, true);
         encode (midBuffer, 1.0);
         encode (sideBuffer, -1.0);
-
-        const auto midSide = values[engine::midSideMode];
-
-        if (midSide == 1.0f)
-            wetBuffer.makeCopyOf (midBuffer, true);
-        else if (midSide == 2.0f)
-            wetBuffer.makeCopyOf (sideBuffer, true);
+        wetBuffer.makeCopyOf (midSide == 1.0f ? midBuffer : sideBuffer, true);
     }
 
     runStage (inputStage, engine::inputDrive, engine::inputSaturationMode);
@@ -124,23 +124,13 @@ void TapeMachine::processCore (juce::AudioBuffer<double>& block) noexcept
 
     runStage (outputStage, engine::outputDrive, engine::outputSaturationMode);
 
-    if (stereo)
+    if (codeMidSide)
     {
-        const auto midSide = values[engine::midSideMode];
-
-        if (midSide == 1.0f)
-        {
-            midBuffer.makeCopyOf (wetBuffer, true);
-            decodeMidSide();
-        }
-        else if (midSide == 2.0f)
-        {
-            sideBuffer.makeCopyOf (wetBuffer, true);
-            decodeMidSide();
-        }
+        (midSide == 1.0f ? midBuffer : sideBuffer).makeCopyOf (wetBuffer, true);
+        decodeMidSide (midSide);
     }
 
-    mixAndFinish (block);
+    mixAndFinish (block, delta);
 }
 
 void TapeMachine::runStage (SaturationStage& stage, int driveIndex, int modeIndex) noexcept
@@ -233,7 +223,7 @@ void TapeMachine::mix (juce::AudioBuffer<double>& block) noexcept
     }
 }
 
-void TapeMachine::mixAndFinish (juce::AudioBuffer<double>& block) noexcept
+void TapeMachine::mixAndFinish (juce::AudioBuffer<double>& block, bool delta) noexcept
 {
     const auto harmonicsBeforeMix = values[engine::harmonicPosition] == 0.0f;
     const auto outputGain = (double) decibels (values[engine::outputGain]);
@@ -274,7 +264,7 @@ void TapeMachine::mixAndFinish (juce::AudioBuffer<double>& block) noexcept
 
     block.applyGain ((double) decibels (values[engine::outputTrim]));
 
-    if (values.isOn (engine::deltaListen))
+    if (delta)
     {
         invert (block);
 
@@ -291,7 +281,7 @@ void TapeMachine::mixAndFinish (juce::AudioBuffer<double>& block) noexcept
         invert (block);
 }
 
-void TapeMachine::decodeMidSide() noexcept
+void TapeMachine::decodeMidSide (float midSide) noexcept
 {
     wetBuffer.clear();
 
@@ -300,7 +290,6 @@ void TapeMachine::decodeMidSide() noexcept
     auto* left = wetBuffer.getWritePointer (0);
     auto* right = wetBuffer.getWritePointer (1);
 
-    const auto midSide = values[engine::midSideMode];
     const auto solo = values[engine::midSideSolo] == 1.0f;
 
     for (int i = 0; i < wetBuffer.getNumSamples(); ++i)

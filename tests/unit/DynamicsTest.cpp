@@ -400,6 +400,66 @@ TEST (SoftKneeCompressor, RandomShorteningStaysWithinItsBounds)
     }
 }
 
+TEST (SoftKneeCompressor, ARunGivesWhatSampleBySampleProcessingGives)
+{
+    // Channel 0 has a follower (levels through the knee and onto the floor, with random times);
+    // channel 2 has none, so its run passes unchanged and keeps the last gain in dB.
+    auto makeCompressor = []
+    {
+        SoftKneeCompressor c;
+        c.prepare (specAt (48000.0, 2));
+        c.thresholdDb = -30.0;
+        c.ratio = 20.0;
+        c.kneeDb = 6.0;
+        c.floorDb = 12.0;
+        c.attackMs = 1.0;
+        c.releaseMs = 20.0;
+        c.randomAttack = c.randomRelease = true;
+        c.update();
+        return c;
+    };
+
+    std::vector<double> key, input;
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        key.push_back (sine (i < 1500 ? 0.9 : 0.02, 300.0, 48000.0, i));
+        input.push_back (sine (0.5, 1000.0, 48000.0, i));
+    }
+
+    for (const int channel : { 0, 2 })
+    {
+        SCOPED_TRACE (channel);
+        auto bySample = makeCompressor();
+        auto byRun = makeCompressor();
+        std::vector<double> expected (input), actual (input);
+        std::vector<float> expectedDb, actualDb (input.size());
+        int expectedFloor = -1, actualFloor = -1, floorSamples = 0;
+
+        seedRandomJitter (11);
+
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            expected[i] = bySample.processSample (channel, key[i], input[i], expectedFloor);
+            expectedDb.push_back (bySample.lastGainDb);
+            floorSamples += expectedFloor;
+        }
+
+        seedRandomJitter (11);
+        // In two runs, the first ending in the loud part: the second goes on from the first's state.
+        byRun.processRun (channel, key.data(), actual.data(), 1400, actualDb.data(), actualFloor);
+        byRun.processRun (channel, key.data() + 1400, actual.data() + 1400, (int) actual.size() - 1400, actualDb.data() + 1400,
+                          actualFloor);
+
+        EXPECT_EQ (actual, expected);
+        EXPECT_EQ (actualDb, expectedDb);
+        EXPECT_EQ (actualFloor, expectedFloor);
+        EXPECT_EQ (byRun.currentAttackMs, bySample.currentAttackMs);
+        EXPECT_EQ (byRun.currentReleaseMs, bySample.currentReleaseMs);
+        EXPECT_EQ (floorSamples > 0, channel == 0) << "the loud part reaches the floor";
+    }
+}
+
 TEST (SoftKneeCompressor, AutomaticTimesFollowTheCrestFactor)
 {
     SoftKneeCompressor compressor;

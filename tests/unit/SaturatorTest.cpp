@@ -461,3 +461,106 @@ TEST_F (SaturatorTest, ARunGivesExactlyWhatSampleBySampleProcessingGives)
         }
     }
 }
+
+TEST_F (SaturatorTest, AllChannelsAtOnceGiveExactlyWhatSampleBySampleProcessingGives)
+{
+    // The first two channels of a settled sine fold take their low cuts side by side; a NaN on one
+    // channel (which resets only that channel's follower) must not reach the other.
+    struct Case { const char* name; int curve; bool settled; int channels; };
+    const Case cases[] = { { "sine fold, settled, stereo", 1, true, 2 }, { "sine fold, settled, three channels", 1, true, 3 },
+                           { "sine fold, gliding", 1, false, 2 }, { "cubic, settled", 0, true, 3 } };
+
+    for (const auto& c : cases)
+    {
+        K_518 bySample (&host), atOnce (&host);
+
+        for (auto* s : { &bySample, &atOnce })
+        {
+            s->prepare (specAt (48000.0));
+            s->setCurve (c.curve);
+            s->setAmount (0.7f);
+
+            if (c.settled)
+                for (int i = 0; i < 48000; ++i)
+                    processed (*s, 0.0);
+        }
+
+        juce::AudioBuffer<double> buffer (c.channels, 203);
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, 1.3 * std::sin (0.05 * (ch + 1) * i));
+
+        buffer.setSample (0, 70, std::numeric_limits<double>::quiet_NaN());
+        buffer.setSample (1, 150, std::numeric_limits<double>::infinity());
+        auto expected = buffer;
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                expected.setSample (ch, i, processed (bySample, expected.getSample (ch, i), ch));
+
+        atOnce.processChannels (buffer);
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                if (std::isnan (expected.getSample (ch, i)))
+                    EXPECT_TRUE (std::isnan (buffer.getSample (ch, i))) << c.name << ", channel " << ch << ", sample " << i;
+                else
+                    EXPECT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << c.name << ", channel " << ch << ", sample " << i;
+            }
+    }
+}
+
+TEST_F (SaturatorTest, TwoSaturatorsTogetherGiveExactlyWhatSampleBySampleProcessingGives)
+{
+    // Two settled sine folds at different amounts take their four low cuts side by side; a NaN in
+    // one channel of one of them resets only that follower, and a third channel has none.
+    K_518 firstAlone (&host), secondAlone (&host), firstTogether (&host), secondTogether (&host);
+    const std::pair<K_518*, float> saturators[] = { { &firstAlone, 0.6f }, { &firstTogether, 0.6f },
+                                                    { &secondAlone, 0.25f }, { &secondTogether, 0.25f } };
+
+    for (const auto& [s, amount] : saturators)
+    {
+        s->prepare (specAt (48000.0));
+        s->setCurve (1);
+        s->setAmount (amount);
+
+        for (int i = 0; i < 48000; ++i)
+            processed (*s, 0.0);
+    }
+
+    juce::AudioBuffer<double> x (3, 150), y (3, 150);
+
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 150; ++i)
+        {
+            x.setSample (ch, i, 1.2 * std::sin (0.04 * (ch + 1) * i));
+            y.setSample (ch, i, 0.9 * std::cos (0.03 * (ch + 2) * i));
+        }
+
+    y.setSample (1, 40, std::numeric_limits<double>::quiet_NaN());
+    auto xAlone = x, yAlone = y;
+
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 150; ++i)
+        {
+            xAlone.setSample (ch, i, processed (firstAlone, xAlone.getSample (ch, i), ch));
+            yAlone.setSample (ch, i, processed (secondAlone, yAlone.getSample (ch, i), ch));
+        }
+
+    // In two blocks, so that the second starts from the states the first left.
+    for (const int start : { 0, 75 })
+        K_518::processChannelsTogether (firstTogether, juce::dsp::AudioBlock<double> (x).getSubBlock ((size_t) start, 75), secondTogether,
+                                        juce::dsp::AudioBlock<double> (y).getSubBlock ((size_t) start, 75));
+
+    for (const auto& [together, alone] : { std::pair<juce::AudioBuffer<double>*, juce::AudioBuffer<double>*> { &x, &xAlone }, { &y, &yAlone } })
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < 150; ++i)
+            {
+                if (std::isnan (alone->getSample (ch, i)))
+                    EXPECT_TRUE (std::isnan (together->getSample (ch, i))) << "channel " << ch << ", sample " << i;
+                else
+                    EXPECT_EQ (together->getSample (ch, i), alone->getSample (ch, i)) << "channel " << ch << ", sample " << i;
+            }
+}

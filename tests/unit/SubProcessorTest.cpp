@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -426,4 +427,146 @@ TEST (SubProcessorRealTime, ProcessAndSettingsDoNotAllocate)
     rig.band.process (rig.main, rig.side);
 
     EXPECT_EQ (allocations.count(), 0);
+}
+
+//==================================================================================================
+namespace
+{
+// Band k of a set whose bands differ in every setting; side-chain noise of peak 0.5 lies above some
+// thresholds and below others.
+Settings seriesBandSettings (int k)
+{
+    const auto f = (float) k;
+    return { { SubProcessor::onSlot, 1.0f },
+             { SubProcessor::frequencySlot, 80.0f * (1.0f + f) * (1.0f + f) },
+             { SubProcessor::qSlot, 0.6f + 0.4f * f },
+             { SubProcessor::gainSlot, 2.0f * f - 5.0f },
+             { SubProcessor::directionSlot, (float) (k % 2) },
+             { SubProcessor::thresholdSlot, -36.0f + 5.0f * f },
+             { SubProcessor::attackSlot, 2.0f + 10.0f * f },
+             { SubProcessor::releaseSlot, 40.0f - 4.0f * f },
+             { SubProcessor::ratioSlot, 1.5f + 0.5f * f },
+             { SubProcessor::kneeSlot, k % 2 == 0 ? 6.0f : 0.0f },
+             { SubProcessor::sideChainLowPassSlot, 16000.0f / (1.0f + f) },
+             { SubProcessor::sideChainHighPassSlot, 20.0f + 40.0f * f },
+             { SubProcessor::soloSlot, 0.0f } };
+}
+
+struct BandSetting
+{
+    int band, slot;
+    float value;
+};
+
+constexpr int maxSeriesBands = 7;
+
+struct SeriesRig
+{
+    SeriesRig (int count, int mainChannels, const std::vector<BandSetting>& overrides)
+    {
+        for (auto* set : { &one, &series })
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                auto& band = (*set)[(size_t) k];
+                band.prepare ({ 48000.0, 128, (juce::uint32) mainChannels });
+
+                for (const auto& [slot, value] : seriesBandSettings (k))
+                    band.setParameter (slot, value);
+            }
+
+            for (const auto& o : overrides)
+                (*set)[(size_t) o.band].setParameter (o.slot, o.value);
+        }
+    }
+
+    std::array<SubProcessor, maxSeriesBands> one, series;
+};
+} // namespace
+
+TEST (SubProcessorSeries, BandsInOnePassGiveExactlyWhatEachBandGivesInTurn)
+{
+    struct Case
+    {
+        const char* name;
+        int count, mainChannels, sideChannels;
+        std::vector<BandSetting> overrides;
+        double sideSpike = 0.0;  // when not 0, two side-chain samples of one block take this value
+    };
+
+    const Case cases[] = {
+        { "five bands", 5, 2, 2, {} },
+        { "a band off between two on", 5, 2, 2, { { 2, SubProcessor::onSlot, 0.0f } } },
+        { "a band at 0 dB that never moves", 5, 2, 2,
+          { { 1, SubProcessor::gainSlot, 0.0f }, { 1, SubProcessor::thresholdSlot, 20.0f } } },
+        { "the first and last bands at 0 dB", 5, 2, 2,
+          { { 0, SubProcessor::gainSlot, 0.0f }, { 0, SubProcessor::thresholdSlot, 20.0f },
+            { 4, SubProcessor::gainSlot, 0.0f }, { 4, SubProcessor::thresholdSlot, 20.0f } } },
+        { "the last band off", 5, 2, 2, { { 4, SubProcessor::onSlot, 0.0f } } },
+        { "a band whose right channel stays at 0 dB", 5, 2, 2,
+          { { 0, SubProcessor::gainSlot, 0.0f }, { 0, SubProcessor::thresholdSlot, -20.0f }, { 0, SubProcessor::kneeSlot, 0.0f },
+            { 0, SubProcessor::attackSlot, 50.0f }, { 0, SubProcessor::releaseSlot, 50.0f } } },
+        { "a solo band", 5, 2, 2, { { 3, SubProcessor::soloSlot, 1.0f } } },
+        { "a mono side chain", 5, 2, 1, {} },
+        { "mono", 5, 1, 1, {} },
+        { "three side-chain channels", 5, 2, 3, {} },
+        { "huge side-chain samples", 5, 2, 2, {}, 1.0e200 },
+        { "infinite side-chain samples", 5, 2, 2, {}, INFINITY },
+        { "one band more than one pass takes", 6, 2, 2, {} },
+        { "more bands than one pass takes", maxSeriesBands, 2, 2, {} },
+    };
+
+    const int blockSizes[] = { 64, 1, 37, 128, 2, 64, 100, 3 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SeriesRig rig (c.count, c.mainChannels, c.overrides);
+        juce::Random random (7);
+        juce::AudioBuffer<double> expected (c.mainChannels, 128), actual (c.mainChannels, 128);
+        juce::AudioBuffer<double> side (c.sideChannels, 128), copy (c.sideChannels, 128);
+        int differingSamples = 0, differingDisplays = 0;
+
+        for (int block = 0; block < 240; ++block)
+        {
+            const auto n = blockSizes[block % (int) std::size (blockSizes)];
+
+            // The right channel is silent in every third block, while the filters still ring.
+            for (auto* b : { &expected, &side })
+                b->setSize (b->getNumChannels(), n, false, false, true);
+
+            for (int ch = 0; ch < c.mainChannels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    expected.setSample (ch, i, ch == 1 && block % 3 == 0 ? 0.0 : 0.2 * (random.nextDouble() - 0.5));
+
+            for (int ch = 0; ch < c.sideChannels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    side.setSample (ch, i, (ch == 0 ? 1.0 : 0.1) * (random.nextDouble() - 0.5));
+
+            if (c.sideSpike != 0.0 && block == 40)
+            {
+                side.setSample (0, 20, c.sideSpike);
+                side.setSample (c.sideChannels - 1, 30, -c.sideSpike);
+            }
+
+            actual.makeCopyOf (expected, true);
+
+            for (int k = 0; k < c.count; ++k)
+            {
+                copy.makeCopyOf (side, true);
+                rig.one[(size_t) k].process (expected, copy);
+            }
+
+            SubProcessor::processInSeries (rig.series.data(), (size_t) c.count, actual, side, copy);
+
+            for (int ch = 0; ch < c.mainChannels; ++ch)
+                differingSamples += std::memcmp (expected.getReadPointer (ch), actual.getReadPointer (ch), (size_t) n * sizeof (double)) != 0;
+
+            for (int k = 0; k < c.count; ++k)
+                differingDisplays += rig.one[(size_t) k].getBandGainDb() != rig.series[(size_t) k].getBandGainDb();
+        }
+
+        EXPECT_EQ (differingSamples, 0);
+        EXPECT_EQ (differingDisplays, 0);
+    }
 }

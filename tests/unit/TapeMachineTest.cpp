@@ -597,6 +597,32 @@ TEST_F (TapeMachineTest, GainReductionDrivesSaturationOnlyAboveHalfCharacter)
     }
 }
 
+TEST_F (TapeMachineTest, ReductionJitterTakesOneDrawPerSampleWithOrWithoutReduction)
+{
+    // The jitter of the reduction saturators draws once per sample and channel, also while there
+    // is nothing to reduce, so a render repeats from a seed however its level moves.
+    struct Case { const char* name; double amplitude; int samples; };
+
+    for (const auto& c : { Case { "silence", 0.0, 1000 }, Case { "quiet", 0.01, 777 }, Case { "reduced", 0.5, 1000 } })
+    {
+        auto engine = preparedEngine (44100.0, 2, 256);
+        engine->setParameter (engine::compressorThreshold, -20.0f);
+        TapeMachineTestAccess access (*engine);
+        access.makeRepeatable (99, &frozenClock);
+
+        // Quiet first, then the case's level: the draws skipped while quiet must still be owed.
+        render (*engine, noise (2, 300, 0.001, 3));
+        render (*engine, noise (2, c.samples, c.amplitude, 4), 256);
+
+        juce::Random expected (99);
+
+        for (int i = 0; i < 2 * (300 + c.samples); ++i)
+            expected.nextFloat();
+
+        EXPECT_EQ (access.compression().jitterRandom.getSeed(), expected.getSeed()) << c.name;
+    }
+}
+
 TEST_F (TapeMachineTest, ResonanceGroupsShapeTheirTargetByMode)
 {
     // Amount 0.5 at 1 kHz: the shelf gives 1 + a, the band adds a x the band-pass (unity at its
