@@ -1,5 +1,6 @@
 #include "dsp/DualBiquadFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -353,6 +354,43 @@ void filterFramesInSeries (DualBiquadFilter* const* filters, juce::AudioBuffer<d
         channel1CarriesSignal[k] = (_mm_movemask_pd (nonZero[k]) & 2) != 0;
     }
 }
+
+// Each frame passes every filter's sections on that filter's own buffer before the next frame is
+// taken: the recursions are independent of each other, so the processor overlaps them.
+template <size_t numFilters>
+void filterFramesSideBySide (DualBiquadFilter* const* filters, juce::AudioBuffer<double>* const* buffers, int n) noexcept
+{
+    auto sections = sectionPairs (filters, std::make_index_sequence<numFilters>());
+    std::array<double*, numFilters> x0, x1;
+
+    for (size_t k = 0; k < numFilters; ++k)
+    {
+        x0[k] = buffers[k]->getWritePointer (0);
+        x1[k] = buffers[k]->getWritePointer (1);
+    }
+
+    for (int i = 0; i < n; ++i)
+        for (size_t k = 0; k < numFilters; ++k)
+            biquad::storeFrame (x0[k], x1[k], i, sections[k].process (biquad::loadFrame (x0[k], x1[k], i)));
+
+    for (size_t k = 0; k < numFilters; ++k)
+        filters[k]->storeSectionPair (sections[k]);
+}
+
+void filterSideBySide (DualBiquadFilter* const* filters, juce::AudioBuffer<double>* const* buffers, size_t count, int n) noexcept
+{
+    static_assert (DualBiquadFilter::maxFiltersInOnePass == 5);
+
+    switch (count)
+    {
+        case 1:  filterFramesSideBySide<1> (filters, buffers, n); break;
+        case 2:  filterFramesSideBySide<2> (filters, buffers, n); break;
+        case 3:  filterFramesSideBySide<3> (filters, buffers, n); break;
+        case 4:  filterFramesSideBySide<4> (filters, buffers, n); break;
+        case 5:  filterFramesSideBySide<5> (filters, buffers, n); break;
+        default: break;
+    }
+}
 } // namespace
 
 void DualBiquadFilter::filterInSeriesInOnePass (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer,
@@ -404,6 +442,64 @@ void DualBiquadFilter::processInSeries (DualBiquadFilter* const* filters, size_t
         else
         {
             runPass();
+            filter.filterBlock (buffer);
+        }
+    }
+
+    runPass();
+
+    for (size_t k = 0; k < count; ++k)
+        filters[k]->endBlock();
+}
+
+void DualBiquadFilter::processEach (DualBiquadFilter* const* filters, juce::AudioBuffer<double>* const* buffers, size_t count) noexcept
+{
+    std::array<DualBiquadFilter*, maxFiltersInOnePass> pass {};
+    std::array<juce::AudioBuffer<double>*, maxFiltersInOnePass> passBuffers {};
+    size_t inPass = 0;
+
+    const auto runPass = [&]
+    {
+        if (inPass > 0)
+            filterSideBySide (pass.data(), passBuffers.data(), inPass, passBuffers[0]->getNumSamples());
+
+        inPass = 0;
+    };
+
+    const auto inPassAlready = [&] (const juce::AudioBuffer<double>* buffer)
+    {
+        return std::find (passBuffers.begin(), passBuffers.begin() + (std::ptrdiff_t) inPass, buffer)
+               != passBuffers.begin() + (std::ptrdiff_t) inPass;
+    };
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        auto& filter = *filters[k];
+        auto& buffer = *buffers[k];
+        buffer.setNotClear();
+
+        if (! filter.beginBlock (buffer))
+            continue;
+
+        if (filter.filtersBothChannelsInOnePass (buffer))
+        {
+            // One loop takes one length. A buffer already in the loop may join it again: each of its
+            // frames passes the filters in the order given.
+            if (inPass > 0 && buffer.getNumSamples() != passBuffers[0]->getNumSamples())
+                runPass();
+
+            pass[inPass] = &filter;
+            passBuffers[inPass++] = &buffer;
+
+            if (inPass == pass.size())
+                runPass();
+        }
+        else
+        {
+            // The filters given before it on the same buffer come first.
+            if (inPassAlready (&buffer))
+                runPass();
+
             filter.filterBlock (buffer);
         }
     }

@@ -127,6 +127,12 @@ public:
     static void filterInSeriesInOnePass (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer,
                                          bool* channel1CarriesSignal) noexcept;
 
+    // filters[k].process (*buffers[k]) for k = 0 ... count - 1, to the bit, with the filters that run
+    // both channels in one pass taken through their own buffers side by side in one loop (up to
+    // maxFiltersInOnePass at a time, each frame passing every one of them) and the others on their
+    // own. The filters are distinct; a buffer given twice is filtered in the order given.
+    static void processEach (DualBiquadFilter* const* filters, juce::AudioBuffer<double>* const* buffers, size_t count) noexcept;
+
     biquad::SectionPair sectionPair() const noexcept
     {
         return { coefficients[0].getRawCoefficients(), coefficients[1].getRawCoefficients(), state[0], state[1] };

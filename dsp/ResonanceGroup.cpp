@@ -42,12 +42,6 @@ void ResonanceGroup::setDrift (double offset)
     }
 }
 
-void ResonanceGroup::filterBand (juce::AudioBuffer<double>& band, float amount) noexcept
-{
-    bandPass.process (band);
-    band.applyGain ((double) amount);
-}
-
 void ResonanceGroup::process (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& band, float mode) noexcept
 {
     if (mode == (float) peakPairMode)

@@ -4,6 +4,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+
 // One of the tape machine engine's four resonance groups: a shelf, a band-pass whose output can be
 // added to the signal, and a pair of peaks, all tuned together from one amount and one frequency.
 class ResonanceGroup
@@ -29,8 +31,26 @@ public:
     // Relative frequency, Q and gain offsets of every filter, both channels.
     void setDrift (double offset);
 
-    // The band-pass of `band` in place, scaled by the amount.
-    void filterBand (juce::AudioBuffer<double>& band, float amount) noexcept;
+    // For every group g: the band-pass of bands[g] in place, scaled by amounts[g]. The groups'
+    // band-passes run side by side through their buffers, as they are independent of each other.
+    template <size_t numGroups>
+    static void filterBands (std::array<ResonanceGroup, numGroups>& groups, std::array<juce::AudioBuffer<double>, numGroups>& bands,
+                             const std::array<float, numGroups>& amounts) noexcept
+    {
+        std::array<DualBiquadFilter*, numGroups> filters;
+        std::array<juce::AudioBuffer<double>*, numGroups> buffers;
+
+        for (size_t g = 0; g < numGroups; ++g)
+        {
+            filters[g] = &groups[g].bandPass;
+            buffers[g] = &bands[g];
+        }
+
+        DualBiquadFilter::processEach (filters.data(), buffers.data(), numGroups);
+
+        for (size_t g = 0; g < numGroups; ++g)
+            bands[g].applyGain ((double) amounts[g]);
+    }
 
     // By mode: the peak pair, the band copy added, or the shelf; any other mode leaves the target.
     void process (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& band, float mode) noexcept;

@@ -148,11 +148,15 @@ void TapeMachine::filterKey() noexcept
 
 void TapeMachine::processGroups() noexcept
 {
+    std::array<float, std::tuple_size_v<decltype (groups)>> amounts;
+
     for (size_t g = 0; g < groups.size(); ++g)
     {
         bandBuffers[g].makeCopyOf (g < 2 ? wetBuffer : keyBuffer, true);
-        groups[g].filterBand (bandBuffers[g], values[groupValues[g].amount]);
+        amounts[g] = values[groupValues[g].amount];
     }
+
+    ResonanceGroup::filterBands (groups, bandBuffers, amounts);
 
     for (size_t g = 0; g < groups.size(); ++g)
         if (values.isOn (groupValues[g].on))

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <complex>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -682,5 +685,112 @@ TEST (DualBiquadFilter, FiltersInSeriesGiveExactlyWhatTwoPassesGive)
             for (int ch = 0; ch < c.channels; ++ch)
                 EXPECT_TRUE (sameSamples (fused, ch, twoPasses, ch)) << c.name << ", block " << block << ", channel " << ch;
         }
+    }
+}
+
+TEST (DualBiquadFilter, FiltersOnTheirOwnBuffersGiveExactlyWhatProcessGivesEach)
+{
+    // Each case is one filter on its own buffer; all run through processEach together, more of them
+    // than one loop takes.
+    struct Case { const char* name; int type, channels; float gain; bool bypassed; };
+    const Case cases[] = {
+        { "band-pass", DualBiquadFilter::bandPass, 2, 1.0f, false },
+        { "peak", DualBiquadFilter::peak, 2, 2.0f, false },
+        { "bypassed low-pass", DualBiquadFilter::lowPass, 2, 1.0f, true },
+        { "peak at rest at 0 dB", DualBiquadFilter::peak, 2, 1.0f, false },
+        { "first-order high-pass", DualBiquadFilter::firstOrderHighPass, 2, 1.0f, false },
+        { "mono low shelf", DualBiquadFilter::lowShelf, 1, 0.5f, false },
+        { "high-pass", DualBiquadFilter::highPass, 2, 1.0f, false },
+        { "high shelf", DualBiquadFilter::highShelf, 2, 3.0f, false },
+        { "low-pass", DualBiquadFilter::lowPass, 2, 1.0f, false },
+        { "peak cutting", DualBiquadFilter::peak, 2, 0.25f, false },
+    };
+    constexpr size_t count = std::size (cases);
+
+    std::vector<std::unique_ptr<DualBiquadFilter>> together, alone;
+
+    for (const auto& c : cases)
+    {
+        for (auto* filters : { &together, &alone })
+        {
+            auto& f = *filters->emplace_back (std::make_unique<DualBiquadFilter> (c.type));
+            f.prepare ({ 48000.0, 512, (juce::uint32) c.channels });
+            f.setFrequency (700.0f, 1900.0f);
+            f.setQ (0.9f, 1.4f);
+            f.setGain (c.gain, c.gain);
+            f.setBypassed (c.bypassed);
+        }
+    }
+
+    for (int block = 0; block < 6; ++block)
+    {
+        // A glide in the middle of the run.
+        if (block == 3)
+            for (auto* filters : { &together, &alone })
+                (*filters)[1]->setFrequency (3000.0f, 250.0f);
+
+        std::vector<juce::AudioBuffer<double>> buffers, expected;
+        std::vector<DualBiquadFilter*> filters;
+        std::vector<juce::AudioBuffer<double>*> bufferPointers;
+
+        for (size_t k = 0; k < count; ++k)
+        {
+            const auto silent = std::string (cases[k].name) == "peak at rest at 0 dB";
+            auto input = sineBlock (cases[k].channels, 512, 200.0 + 300.0 * (double) k + 100.0 * block);
+
+            if (silent)
+                input.clear();
+
+            buffers.push_back (input);
+            expected.push_back (input);
+        }
+
+        for (size_t k = 0; k < count; ++k)
+        {
+            filters.push_back (together[k].get());
+            bufferPointers.push_back (&buffers[k]);
+            alone[k]->process (expected[k]);
+        }
+
+        DualBiquadFilter::processEach (filters.data(), bufferPointers.data(), count);
+
+        for (size_t k = 0; k < count; ++k)
+            for (int ch = 0; ch < cases[k].channels; ++ch)
+                EXPECT_TRUE (sameSamples (buffers[k], ch, expected[k], ch)) << cases[k].name << ", block " << block << ", channel " << ch;
+    }
+}
+
+TEST (DualBiquadFilter, ABufferGivenAgainToProcessEachPassesItsFiltersInTheOrderGiven)
+{
+    // The first-order filter does not join the loop of the others.
+    const int types[] = { DualBiquadFilter::lowPass, DualBiquadFilter::firstOrderHighPass, DualBiquadFilter::peak };
+    std::vector<std::unique_ptr<DualBiquadFilter>> together, alone;
+
+    for (auto type : types)
+    {
+        for (auto* filters : { &together, &alone })
+        {
+            auto& f = *filters->emplace_back (std::make_unique<DualBiquadFilter> (type));
+            f.prepare (stereo);
+            f.setFrequency (1200.0f, 600.0f);
+            f.setQ (2.0f, 0.7f);
+            f.setGain (4.0f, 0.3f);
+        }
+    }
+
+    for (int block = 0; block < 3; ++block)
+    {
+        auto buffer = sineBlock (2, 512, 500.0 + 900.0 * block);
+        auto expected = buffer;
+        DualBiquadFilter* filters[] = { together[0].get(), together[1].get(), together[2].get() };
+        juce::AudioBuffer<double>* buffers[] = { &buffer, &buffer, &buffer };
+
+        DualBiquadFilter::processEach (filters, buffers, std::size (filters));
+
+        for (auto& f : alone)
+            f->process (expected);
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_TRUE (sameSamples (buffer, ch, expected, ch)) << "block " << block << ", channel " << ch;
     }
 }
