@@ -21,13 +21,11 @@ public:
     void clear() noexcept;
 
     // The requested delay, limited to [0, (ring size - 1) x 1000 / rate] ms; values that are not
-    // above 0 (NaN included) give 0. Inline, like processSample: owners set it every sample.
+    // above 0 (NaN included) give 0.
     void setDelayMs (float ms) noexcept
     {
-        delayMs = ms > 0.0f ? std::min (ms, maxDelayMs) : 0.0f;
-
-        // The rounding of the conversion could otherwise land a hair past the oldest sample.
-        targetDelay = std::min ((float) (delayMs * sampleRate / 1000.0), maxDelaySamples);
+        delayMs = limitedMs (ms, maxDelayMs);
+        targetDelay = samplesFor (delayMs, sampleRate, maxDelaySamples);
     }
     float getDelayMs() const noexcept { return delayMs; }
 
@@ -38,39 +36,80 @@ public:
     // at that delay (0 reads the sample just written). An unsized ring leaves x as it is.
     void processSample (double& x) noexcept
     {
-        if (buffer.empty())
+        if (! buffer.empty())
+            x = step (x, targetDelay, buffer.data(), (int) buffer.size(), glide, writeIndex, readIndex, currentDelay);
+    }
+
+    // As setDelayMs (delaysMs[k]) then processSample (samples[k]) for each k, with the state in
+    // locals for the run: the ring's stores could otherwise alias the members and force a reload.
+    void processRun (double* samples, const float* delaysMs, size_t numSamples) noexcept
+    {
+        if (buffer.empty() || numSamples == 0)
             return;
 
+        auto* const ring = buffer.data();
         const auto size = (int) buffer.size();
+        const auto g = glide;
+        const auto rate = sampleRate;
+        const auto maxMs = maxDelayMs;
+        const auto maxSamples = maxDelaySamples;
+        auto write = writeIndex;
+        auto read = readIndex;
+        auto current = currentDelay;
+        auto ms = delayMs;
 
-        buffer[(size_t) writeIndex] = (float) x;
+        for (size_t k = 0; k < numSamples; ++k)
+        {
+            ms = limitedMs (delaysMs[k], maxMs);
+            samples[k] = step (samples[k], samplesFor (ms, rate, maxSamples), ring, size, g, write, read, current);
+        }
 
-        if (++writeIndex == size)
-            writeIndex = 0;
+        writeIndex = write;
+        readIndex = read;
+        currentDelay = current;
+        delayMs = ms;
+        targetDelay = samplesFor (ms, rate, maxSamples);
+    }
 
-        currentDelay += (targetDelay - currentDelay) * glide;
+private:
+    static float limitedMs (float ms, float maxMs) noexcept { return ms > 0.0f ? std::min (ms, maxMs) : 0.0f; }
 
-        if (std::abs (targetDelay - currentDelay) < 0.00001)
-            currentDelay = targetDelay;
+    // The rounding of the conversion could otherwise land a hair past the oldest sample.
+    static float samplesFor (float ms, double rate, float maxSamples) noexcept
+    {
+        return std::min ((float) (ms * rate / 1000.0), maxSamples);
+    }
 
-        const auto whole = (int) currentDelay;
-        const auto fraction = currentDelay - (double) whole;
+    static double step (double x, float target, float* ring, int size, float g,
+                        int& write, int& read, double& current) noexcept
+    {
+        ring[write] = (float) x;
 
-        auto i = readIndex - whole;
+        if (++write == size)
+            write = 0;
+
+        current += (target - current) * g;
+
+        if (std::abs (target - current) < 0.00001)
+            current = target;
+
+        const auto whole = (int) current;
+        const auto fraction = current - (double) whole;
+
+        auto i = read - whole;
 
         if (i < 0)
             i += size;
 
         const auto j = i == 0 ? size - 1 : i - 1;
-        const auto newer = buffer[(size_t) i];
+        const auto newer = ring[i];
 
-        x = newer + (buffer[(size_t) j] - newer) * fraction;
+        if (++read == size)
+            read = 0;
 
-        if (++readIndex == size)
-            readIndex = 0;
+        return newer + (ring[j] - newer) * fraction;
     }
 
-private:
     std::vector<float> buffer;
     int writeIndex = 0;
     int readIndex = 0;

@@ -69,6 +69,7 @@ void WowFlutterUnit::prepare (const juce::dsp::ProcessSpec& newSpec)
     mixer.prepare ({ spec.sampleRate, spec.maximumBlockSize, (juce::uint32) modulatedChannels });
     lfo.prepare ({ spec.sampleRate, spec.maximumBlockSize, 1 });
     lfoBuffer.setSize (1, (int) spec.maximumBlockSize);
+    delaysMs.assign (spec.maximumBlockSize, 0.0f);
 
     update();
     reset();
@@ -160,19 +161,15 @@ void WowFlutterUnit::processRun (juce::dsp::AudioBlock<double> block) noexcept
     modulation.multiplyBy ((double) amount);
 
     const auto* m = modulation.getChannelPointer (0);
-    const auto numChannels = block.getNumChannels();
 
     for (size_t k = 0; k < n; ++k)
     {
         const auto swingMs = (float) (centreDelayMs * m[k]);
-        const auto delayMs = (float) (swingMs + centreDelayMs);
-
-        for (size_t ch = 0; ch < numChannels; ++ch)
-        {
-            delayLines[ch].setDelayMs (delayMs);
-            delayLines[ch].processSample (block.getChannelPointer (ch)[k]);
-        }
+        delaysMs[k] = (float) (swingMs + centreDelayMs);
     }
+
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        delayLines[ch].processRun (block.getChannelPointer (ch), delaysMs.data(), n);
 
     mixer.mixWetSamples (block);
 }

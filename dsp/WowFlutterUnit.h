@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <vector>
 
 // Tape wow, flutter and flange: channels 0 and 1 each run through a short delay whose time a sine
 // oscillator swings around a centre of 1.1 ms, then blend with the unmodulated input. At mix 1 the
@@ -65,6 +66,7 @@ private:
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> lfoAmountSmoother;
     juce::dsp::DryWetMixer<double> mixer;
     juce::AudioBuffer<double> lfoBuffer;
+    std::vector<float> delaysMs;
     double lfoFrequency = 1.0;
     double lfoAmount = 0.5;
     double mix = 1.0;

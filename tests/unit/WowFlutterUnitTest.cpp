@@ -441,3 +441,55 @@ TEST (ModDelayLine, PreparingASmallerRingKeepsTheDelayInside)
     unprepared.processSample (x);
     EXPECT_EQ (x, 0.75);
 }
+
+TEST (ModDelayLine, ARunGivesTheBitsOfSampleBySampleProcessing)
+{
+    // A swing with requests outside the ring, then a held delay the glide snaps onto, in runs of
+    // mixed lengths across the ring's wrap.
+    constexpr int length = 24000;
+    std::vector<float> delays ((size_t) length);
+    std::vector<double> input ((size_t) length);
+
+    for (int k = 0; k < length; ++k)
+    {
+        delays[(size_t) k] = k < 8000 ? 25.0f + 30.0f * (float) std::sin (k * 0.013) : 10.0f;
+        input[(size_t) k] = std::sin (k * 0.37) + 0.25 * std::cos (k * 1.9);
+    }
+
+    delays[100] = std::numeric_limits<float>::quiet_NaN();
+    delays[101] = -3.0f;
+    delays[102] = 1.0e6f;
+
+    auto bySample = lineAt1kHz (0.05);
+    auto byRun = lineAt1kHz (0.05);
+    bySample.setSmoothing (0.0f);
+    byRun.setSmoothing (0.0f);
+
+    auto expected = input;
+    auto actual = input;
+    const int runLengths[] = { 1, 2, 7, 64, 513, 3 };
+
+    for (int start = 0, r = 0; start < length; ++r)
+    {
+        const auto n = std::min (runLengths[r % 6], length - start);
+
+        for (int k = start; k < start + n; ++k)
+        {
+            bySample.setDelayMs (delays[(size_t) k]);
+            bySample.processSample (expected[(size_t) k]);
+        }
+
+        byRun.processRun (actual.data() + start, delays.data() + start, (size_t) n);
+        ASSERT_EQ (byRun.getDelayMs(), bySample.getDelayMs()) << start;
+        start += n;
+    }
+
+    for (int k = 0; k < length; ++k)
+        ASSERT_EQ (actual[(size_t) k], expected[(size_t) k]) << k;
+
+    // Both have settled on the held delay: the step after the run reads exactly 10 samples back.
+    double x = 0.0;
+    byRun.setDelayMs (10.0f);
+    byRun.processSample (x);
+    EXPECT_EQ (x, (double) (float) input[(size_t) length - 10]);
+}
