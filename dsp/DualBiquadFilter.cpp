@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -377,37 +378,35 @@ void filterFramesSideBySide (DualBiquadFilter* const* filters, juce::AudioBuffer
         filters[k]->storeSectionPair (sections[k]);
 }
 
-void filterSideBySide (DualBiquadFilter* const* filters, juce::AudioBuffer<double>* const* buffers, size_t count, int n) noexcept
+// visit (std::integral_constant<size_t, count>()) for a count from 1 to maxFiltersInOnePass, so that
+// a pass can hold its sections in an array of that size; other counts do nothing.
+template <typename Visit>
+void withFilterCount (size_t count, Visit&& visit) noexcept
 {
     static_assert (DualBiquadFilter::maxFiltersInOnePass == 5);
 
     switch (count)
     {
-        case 1:  filterFramesSideBySide<1> (filters, buffers, n); break;
-        case 2:  filterFramesSideBySide<2> (filters, buffers, n); break;
-        case 3:  filterFramesSideBySide<3> (filters, buffers, n); break;
-        case 4:  filterFramesSideBySide<4> (filters, buffers, n); break;
-        case 5:  filterFramesSideBySide<5> (filters, buffers, n); break;
+        case 1:  visit (std::integral_constant<size_t, 1>()); break;
+        case 2:  visit (std::integral_constant<size_t, 2>()); break;
+        case 3:  visit (std::integral_constant<size_t, 3>()); break;
+        case 4:  visit (std::integral_constant<size_t, 4>()); break;
+        case 5:  visit (std::integral_constant<size_t, 5>()); break;
         default: break;
     }
+}
+
+void filterSideBySide (DualBiquadFilter* const* filters, juce::AudioBuffer<double>* const* buffers, size_t count, int n) noexcept
+{
+    withFilterCount (count, [&] (auto size) { filterFramesSideBySide<decltype (size)::value> (filters, buffers, n); });
 }
 } // namespace
 
 void DualBiquadFilter::filterInSeriesInOnePass (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer,
                                                 bool* channel1CarriesSignal) noexcept
 {
-    static_assert (maxFiltersInOnePass == 5);
     buffer.setNotClear();
-
-    switch (count)
-    {
-        case 1:  filterFramesInSeries<1> (filters, buffer, channel1CarriesSignal); break;
-        case 2:  filterFramesInSeries<2> (filters, buffer, channel1CarriesSignal); break;
-        case 3:  filterFramesInSeries<3> (filters, buffer, channel1CarriesSignal); break;
-        case 4:  filterFramesInSeries<4> (filters, buffer, channel1CarriesSignal); break;
-        case 5:  filterFramesInSeries<5> (filters, buffer, channel1CarriesSignal); break;
-        default: break;
-    }
+    withFilterCount (count, [&] (auto size) { filterFramesInSeries<decltype (size)::value> (filters, buffer, channel1CarriesSignal); });
 }
 
 void DualBiquadFilter::processInSeries (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer) noexcept
