@@ -153,28 +153,22 @@ private:
         return digits > 0;
     }
 
+    // One character of text or of an attribute value, or a whole entity.
+    bool skipCharacter()
+    {
+        const bool entity = *p == '&';
+        ++p;
+        return ! entity || skipEntity();
+    }
+
     bool skipQuotedValue()
     {
         const auto quote = *p;
         ++p;
 
         while (*p != quote)
-        {
-            if (p.isEmpty() || *p == '<')
+            if (p.isEmpty() || *p == '<' || ! skipCharacter())
                 return false;
-
-            if (*p == '&')
-            {
-                ++p;
-
-                if (! skipEntity())
-                    return false;
-            }
-            else
-            {
-                ++p;
-            }
-        }
 
         ++p;
         return true;
@@ -263,19 +257,8 @@ private:
 
         // Text up to the next tag.
         while (! p.isEmpty() && *p != '<')
-        {
-            if (*p == '&')
-            {
-                ++p;
-
-                if (! skipEntity())
-                    return false;
-            }
-            else
-            {
-                ++p;
-            }
-        }
+            if (! skipCharacter())
+                return false;
 
         return true;
     }
