@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/ProcessorFeatures.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -148,12 +150,6 @@ __attribute__ ((target ("avx2"))) inline int addChunksAvx2 (const Grid& grid, st
     return addChunksInLanes<8> (grid, steps, values, i, n);
 }
 
-inline const bool hasAvx2 = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
-
 // The binade exponent e of a running sum with 2^e <= |sum| < 2^(e+1), where the grid and its
 // constants are plain normal floats; otherwise no exponent.
 inline bool gridExponent (float sum, int& e) noexcept
@@ -166,7 +162,7 @@ inline bool gridExponent (float sum, int& e) noexcept
 }
 } // namespace detail
 
-inline bool canUseAvx2() noexcept { return detail::hasAvx2; }
+inline bool canUseAvx2() noexcept { return processorFeatures::avx2; }
 
 // `useAvx2` (only where the processor has it) takes eight values at a time instead of four.
 inline float add (float sum, const float* values, int n, bool useAvx2) noexcept

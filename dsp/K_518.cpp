@@ -1,5 +1,7 @@
 #include "dsp/K_518.h"
 
+#include "dsp/ProcessorFeatures.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -109,11 +111,6 @@ __attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples,
     return i;
 }
 
-bool avxAvailable() noexcept
-{
-    static const bool available = __builtin_cpu_supports ("avx");
-    return available;
-}
 #endif
 
 // A settled cubic saturator on a run of samples: x becomes curve (a x) gain + (1 - a) x. Where AVX or
@@ -125,7 +122,7 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
     int i = 0;
 
    #if K407_WIDE_CUBIC
-    if (avxAvailable())
+    if (processorFeatures::avx)
         i = cubicRun4 (samples, numSamples, a, dryShare, gain);
    #endif
 
@@ -289,8 +286,7 @@ __attribute__ ((target ("avx2,fma"))) void foldRun (const float* arguments, floa
 // The platform's scalar sine takes its fused multiply-add form on processors with AVX2 and FMA.
 bool fusedSineAvailable() noexcept
 {
-    static const bool available = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    return available;
+    return processorFeatures::avx2AndFma;
 }
 
 // Fills arguments with a x for a stretch of a run, padded with zeros to whole vector steps.

@@ -1,5 +1,7 @@
 #include "dsp/SubProcessor.h"
 
+#include "dsp/ProcessorFeatures.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -9,9 +11,6 @@
 // side-chain block, all measured together, then the band filters in series in one loop.
 namespace
 {
-// Asked once at load time, so that the audio thread never waits on a guarded initialisation.
-const bool avxAvailable = (__builtin_cpu_init(), __builtin_cpu_supports ("avx"));
-
 // Shorter blocks gain less from the wider registers than it costs to gather the bands into them.
 constexpr int minimumAvxBlock = 8;
 } // namespace
@@ -222,7 +221,7 @@ void SubProcessor::measureSideChainsInOnePass (SubProcessor* const* bands, const
 
     if constexpr (numBands >= 2)
     {
-        if (avxAvailable && sideChain.getNumSamples() >= minimumAvxBlock)
+        if (processorFeatures::avx && sideChain.getNumSamples() >= minimumAvxBlock)
         {
             measureSideChainsWithAvx<numBands / 2, numBands % 2> (passes.data(), sideChain);
             return;
