@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -652,6 +653,95 @@ TEST_F (TapeDeckTest, PlayingReelsVisiblyTurnBetweenTwoPictures)
     const auto after = paintSnapshot (*deck, "deck-playing-2");
     EXPECT_GT (differingPixels (leftReelPixels (before), leftReelPixels (after)), 2000);
     EXPECT_TRUE (samePixels (before.getClippedImage ({ 0, 500, 640, 160 }), after.getClippedImage ({ 0, 500, 640, 160 })));
+}
+
+// The head roller's area on a full-width deck as it looks with roller frame `frame`: the deck, the
+// head block over it and the frame on top.
+juce::Image headRollerAsPainted (int frame)
+{
+    const juce::Rectangle<int> roller { 709, 387, 150, 201 };
+    juce::Image expected (juce::Image::RGB, roller.getWidth(), roller.getHeight(), true);
+    juce::Graphics g (expected);
+    g.drawImageAt (LAFs::embeddedImage ("deck.png"), -roller.getX(), -roller.getY());
+    g.drawImageAt (LAFs::embeddedImage ("deck_head.png"), 644 - roller.getX(), 319 - roller.getY());
+    g.drawImageAt (stripFrame (LAFs::embeddedImage ("deck_roller.png"), 90, frame), 0, 0);
+    return expected;
+}
+
+struct HeadRollerCase
+{
+    float ips;
+    int spinUpTicks, leftTicks, rightTicks;
+    // The left reel's frame after its ticks, and the right reel's, which the roller must not show.
+    int leftFrame, rightFrame;
+};
+
+class HeadRoller : public TapeDeckTest, public ::testing::WithParamInterface<HeadRollerCase>
+{
+};
+
+// The roller turns with the left reel: its 90 frames follow the left reel's position, at the left
+// reel's speed, whatever the right reel does.
+TEST_P (HeadRoller, ShowsTheLeftReelsFrameWhileThePlayingReelsTurn)
+{
+    const auto c = GetParam();
+    spinUp (c.ips, c.spinUpTicks);
+
+    for (int i = 0; i < c.leftTicks; ++i)
+        animation().timerCallback (Timers::leftReelTimer);
+
+    for (int i = 0; i < c.rightTicks; ++i)
+        animation().timerCallback (Timers::rightReelTimer);
+
+    ASSERT_EQ ((int) animation().leftFrame, c.leftFrame);
+    ASSERT_EQ ((int) animation().rightFrame, c.rightFrame);
+    ASSERT_FALSE (samePixels (headRollerAsPainted (c.leftFrame), headRollerAsPainted (c.rightFrame)));
+
+    const auto painted = paintSnapshot (*deck).getClippedImage ({ 709, 387, 150, 201 });
+    EXPECT_TRUE (samePixels (painted, headRollerAsPainted (c.leftFrame)));
+}
+
+// 1.52 frames a tick at 15 IPS (speed 1.02), 2.528 at 30 IPS (speed 2.028); the left reel starts
+// again at frame 0 at its 36th tick at 30 IPS, the right one at its 24th.
+INSTANTIATE_TEST_SUITE_P (TapeDeck, HeadRoller,
+                          ::testing::Values (HeadRollerCase { 0.0f, 10, 5, 3, 7, 4 }, HeadRollerCase { 1.0f, 34, 4, 9, 10, 22 },
+                                             HeadRollerCase { 1.0f, 34, 37, 30, 2, 15 }, HeadRollerCase { 1.0f, 34, 20, 45, 50, 53 }));
+
+// Stands in for a component's cached image to record the areas that the component repaints.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    explicit RepaintRecorder (std::vector<juce::Rectangle<int>>& areasToRecord) : areas (areasToRecord) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    std::vector<juce::Rectangle<int>>& areas;
+};
+
+// The left reel's area does not reach the roller, so the right reel's faster tick redraws it.
+TEST_F (TapeDeckTest, EachReelTickRepaintsItsReelAndTheRightReelsAlsoTheRoller)
+{
+    spinUp (1.0f, 34);
+    paintSnapshot (*deck);
+    std::vector<juce::Rectangle<int>> repainted;
+    animation().setCachedComponentImage (new RepaintRecorder (repainted));
+
+    const juce::Rectangle<int> leftReel { 97, 110, 604, 342 }, rightReel { 868, 110, 605, 342 }, roller { 709, 387, 150, 201 };
+    animation().timerCallback (Timers::leftReelTimer);
+    EXPECT_EQ (repainted, std::vector<juce::Rectangle<int>> { leftReel });
+
+    repainted.clear();
+    animation().timerCallback (Timers::rightReelTimer);
+    const std::vector<juce::Rectangle<int>> rightTick { rightReel, roller };
+    EXPECT_TRUE (std::is_permutation (repainted.begin(), repainted.end(), rightTick.begin(), rightTick.end()));
+
+    animation().setCachedComponentImage (nullptr);
 }
 
 TEST_F (TapeDeckTest, ThruShowsTheEmptyDeckWithItsLampsLit)
