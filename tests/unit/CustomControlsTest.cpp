@@ -64,3 +64,39 @@ TEST (CustomControlsTest, ToggleButtonReactsOnlyInsideItsArea)
     EXPECT_FALSE (loFi.hitTest (61, 20));
     EXPECT_FALSE (loFi.hitTest (99, 39));
 }
+
+// Both rectangle areas, placed away from every edge of a 100 x 80 box: x from 20 to 70, y from 20
+// to 52, the left and top edges inside, the right and bottom ones outside.
+TEST (CustomControlsTest, RectangleAreasTakeTheirOffsetOnBothAxes)
+{
+    MSlider slider ("DLY Ips");
+    slider.hitMode = MSlider::rectangle;
+    slider.rectangleX = 0.2f;
+    slider.rectangleY = 0.25f;
+    slider.rectangleWidth = 0.5f;
+    slider.rectangleHeight = 0.4f;
+    MToggleButton button ("Lo-fi SW");
+    button.areaX = 0.2f;
+    button.areaY = 0.25f;
+    button.areaWidth = 0.5f;
+    button.areaHeight = 0.4f;
+
+    struct Click { const char* where; int x, y; bool inside; };
+    const Click clicks[] = {
+        { "top left corner", 20, 20, true },
+        { "bottom right corner", 69, 51, true },
+        { "above", 40, 19, false },
+        { "below", 40, 52, false },
+        { "at the box's bottom", 40, 79, false },
+        { "left", 19, 30, false },
+        { "right", 70, 30, false },
+    };
+
+    for (auto* control : std::initializer_list<juce::Component*> { &slider, &button })
+    {
+        control->setSize (100, 80);
+
+        for (const auto& c : clicks)
+            EXPECT_EQ (control->hitTest (c.x, c.y), c.inside) << control->getName() << ", " << c.where;
+    }
+}
