@@ -152,6 +152,17 @@ TEST (ValueTexts, ATypedTextWithoutANumberKeepsTheValueAndAHugeNumberReachesTheR
         { ids::bypass, 1.0f, "maybe", 1.0f },
         { ids::bypass, 1.0f, "0", 0.0f },
         { ids::tapeSwitch, 1.0f, "", 1.0f },
+        // A sign, a point or an exponent without a digit before it is no number.
+        { ids::outputGain, 5.0f, "-", 5.0f },
+        { ids::outputGain, 5.0f, " + ", 5.0f },
+        { ids::delayFeedback, 40.0f, ".", 40.0f },
+        { ids::delayFeedback, 40.0f, "-.", 40.0f },
+        { ids::delayFeedback, 40.0f, "e5", 40.0f },
+        { ids::delayFeedback, 40.0f, "-.E2", 40.0f },
+        { ids::delayFeedback, 40.0f, "E+", 40.0f },
+        { ids::delayLowPass, 2000.0f, ".kHz", 2000.0f },
+        { ids::bypass, 0.0f, "-", 0.0f },
+        { ids::modulationOn, 1.0f, ".", 1.0f },
     };
 
     for (const auto& c : cases)
