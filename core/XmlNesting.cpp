@@ -118,7 +118,9 @@ private:
     }
 
     // After '&': one of the predefined entities (in any letter case, as the parser takes them) or
-    // a numeric reference.
+    // a numeric reference to a character. The parser reads at most 8 hexadecimal or 12 decimal
+    // digits, and turns 0, a surrogate or a number beyond Unicode into no character or into bytes
+    // that are no UTF-8, so those are refused.
     bool skipEntity()
     {
         static const char* const predefined[] = { "amp;", "quot;", "apos;", "lt;", "gt;" };
@@ -143,14 +145,22 @@ private:
         if (hex)
             ++p;
 
+        const auto maximumDigits = hex ? 8 : 12;
+        juce::int64 code = 0;
         int digits = 0;
 
         for (; *p != ';'; ++p, ++digits)
-            if (! (hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : (*p >= '0' && *p <= '9')) || digits >= 8)
+        {
+            const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue (*p) : (*p >= '0' && *p <= '9' ? (int) (*p - '0') : -1);
+
+            if (digit < 0 || digits >= maximumDigits)
                 return false;
 
+            code = code * (hex ? 16 : 10) + digit;
+        }
+
         ++p;
-        return digits > 0;
+        return code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
     }
 
     // One character of text or of an attribute value, or a whole entity.

@@ -7,6 +7,7 @@
 // a single linear pass that accepts only plain XML as the framework writes it: an optional
 // header, comments and processing instructions between nodes, elements whose attribute values are
 // quoted, text and CDATA; no DTD, and no entity references other than the five predefined ones
-// and numeric ones. Anything else is refused, and so is an element more than `maximumDepth`
-// levels deep (the root is level 1). Passing text parses in the framework exactly as it is read here.
+// and numeric references to characters. Anything else is refused, and so is an element more than
+// `maximumDepth` levels deep (the root is level 1). Passing text parses in the framework exactly as
+// it is read here.
 bool isPlainXmlNestedAtMost (const juce::String& text, int maximumDepth);

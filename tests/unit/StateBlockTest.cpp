@@ -198,6 +198,26 @@ TEST (StateBlock, OnlyParamChildrenWithANumberSetParameters)
     }
 }
 
+// As another XML tool may write it: indented, with text, single quotes, and characters spelled as
+// entities and references.
+TEST (StateBlock, AStateOfAnotherToolLoadsTheCharactersItsEntitiesAndReferencesSpell)
+{
+    const auto bytes = stateBlock (juce::String::fromUTF8 (
+        "<K407>\n"
+        "  <PARAM id=\"qv_k407_output_sldr\" value=\"&#45;&#x34;&#46;5\"/>\n"
+        "  <PARAM id='qv_k407_input_sldr' value='&#x2B;3'/>\n"
+        "  <EXTRA id=\"qv_k407_presetname\" value=\"&quot;A&amp;B&quot; &lt;&apos;1&apos;&gt; &#233;&#x20ac;\">"
+        "Tom &amp; Jerry &lt;&gt; &quot;&apos; &#10;&#x263A;</EXTRA>\n"
+        "</K407>\n"));
+
+    ProcessorHarness h;
+    h.processor->setStateInformation (bytes.data(), (int) bytes.size());
+    EXPECT_FLOAT_EQ (h.get (ids::outputGain), -4.5f);
+    EXPECT_FLOAT_EQ (h.get (ids::inputGain), 3.0f);
+    EXPECT_EQ (h.processor->getExtraValue (ids::presetName, ids::extraType).toString(),
+               juce::String::fromUTF8 ("\"A&B\" <'1'> \xc3\xa9\xe2\x82\xac"));
+}
+
 TEST (StateBlock, MissingParametersKeepTheirValuesAndExtrasAreReplaced)
 {
     ProcessorHarness h;

@@ -36,6 +36,13 @@ TEST (XmlNesting, AcceptsPlainXmlUpToTheDepthAndRefusesEverythingElse)
         { "DTD", "<!DOCTYPE K407 [<!ENTITY e \"<a><a></a></a>\">]><K407>&e;</K407>", false },
         { "unknown entity", "<K407>&<a><a></a></a>;</K407>", false },
         { "entity in a value", "<K407 v=\"&x;\"/>", false },
+        { "reference to no character", "<K407 v=\"&#0;\"/>", false },
+        { "reference to a surrogate", "<K407>&#xD800;</K407>", false },
+        { "reference beyond Unicode", "<K407 v=\"&#x110000;\"/>", false },
+        { "reference beyond 32 bits", "<K407 v=\"&#xFFFFFFFF;\"/>", false },
+        { "reference of 13 decimal digits", "<K407 v=\"&#0000000000060;\"/>", false },
+        { "reference of 9 hexadecimal digits", "<K407 v=\"&#x00000003C;\"/>", false },
+        { "reference without digits", "<K407 v=\"&#x;\"/>", false },
         { "quote outside a value", "<K407 \"><a><a></a></a></K407>", false },
         { "unquoted value", "<K407 v=1/>", false },
         { "space after <", "< K407/>", false },
@@ -74,4 +81,44 @@ TEST (XmlNesting, AcceptsEverythingTheFrameworkWrites)
 
     for (const auto& format : { juce::XmlElement::TextFormat(), juce::XmlElement::TextFormat().singleLine().withoutHeader() })
         EXPECT_TRUE (isPlainXmlNestedAtMost (root.toString (format), 16)) << root.toString (format);
+}
+
+// Other XML tools may spell any character as one of the five predefined entities or as a decimal or
+// hexadecimal reference, with leading zeros or in either letter case.
+TEST (XmlNesting, AcceptsEveryPredefinedEntityAndCharacterReferenceInTextAndValues)
+{
+    struct Case { const char* reference; const char* character; };
+    const Case cases[] = {
+        { "&amp;", "&" },
+        { "&lt;", "<" },
+        { "&gt;", ">" },
+        { "&quot;", "\"" },
+        { "&apos;", "'" },
+        { "&#38;", "&" },
+        { "&#0060;", "<" },
+        { "&#000000000060;", "<" },
+        { "&#x3e;", ">" },
+        { "&#X22;", "\"" },
+        { "&#x0027;", "'" },
+        { "&#9;", "\t" },
+        { "&#10;", "\n" },
+        { "&#233;", "\xc3\xa9" },
+        { "&#x20AC;", "\xe2\x82\xac" },
+        { "&#128512;", "\xf0\x9f\x98\x80" },
+        { "&#x1f600;", "\xf0\x9f\x98\x80" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String reference (c.reference);
+        const auto character = juce::String::fromUTF8 (c.character);
+        const auto text = "<K407 double=\"a" + reference + "b\" single='a" + reference + "b'><EXTRA>a" + reference + "b</EXTRA></K407>";
+        ASSERT_TRUE (isPlainXmlNestedAtMost (text, 16)) << text;
+
+        const auto xml = juce::parseXML (text);
+        ASSERT_NE (xml, nullptr) << text;
+        EXPECT_EQ (xml->getStringAttribute ("double"), "a" + character + "b") << text;
+        EXPECT_EQ (xml->getStringAttribute ("single"), "a" + character + "b") << text;
+        EXPECT_EQ (xml->getChildByName ("EXTRA")->getAllSubText(), "a" + character + "b") << text;
+    }
 }
