@@ -108,3 +108,36 @@ TEST (HostilePresetFiles, ALinkToAPresetIsReadLikeThePreset)
     ProcessorHarness h;
     EXPECT_FLOAT_EQ (h.get (ids::outputGain), -3.0f);
 }
+
+// The size limit holds to the byte: a Default preset of exactly 16 MB is read, one byte more is not.
+TEST (HostilePresetFiles, APresetOfTheMaximumSizeIsReadAndOneByteMoreIsRefused)
+{
+    // A state block that sets "Output" to -3 dB, padded by a comment to `size` bytes.
+    const auto paddedBlock = [] (size_t size)
+    {
+        const auto blockWith = [] (const std::string& padding)
+        { return stateBlock (juce::String (R"(<K407><PARAM id="qv_k407_output_sldr" value="-3"/><!--)" + padding + "--></K407>")); };
+        return blockWith (std::string (size - blockWith ({}).size(), 'x'));
+    };
+
+    struct Case { size_t size; float output; };
+    const Case cases[] = { { 16 * 1024 * 1024, -3.0f }, { 16 * 1024 * 1024 + 1, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.size << " bytes");
+        TemporaryDocumentsRoot root;
+        const auto file = getPresetsFolder().getChildFile (getDefaultPresetFileName());
+        const auto bytes = paddedBlock (c.size);
+        ASSERT_EQ (bytes.size(), c.size);
+        writeBytes (file, bytes);
+
+        ProcessorHarness h;
+        EXPECT_FLOAT_EQ (h.get (ids::outputGain), c.output);
+
+        if (c.output == 0.0f)
+        {
+            EXPECT_TRUE (readBytes (file) == bytes) << "rewritten";
+        }
+    }
+}
