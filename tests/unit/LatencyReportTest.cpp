@@ -92,3 +92,45 @@ TEST (LatencyReport, FollowsTheSwitchesOnTheMessageThreadAndNotTheBandValues)
 
     EXPECT_EQ (h.processor->getLatencySamples(), 52);
 }
+
+// A host that automates a switch on its audio thread hears of the new latency later, once, from
+// the message thread, when the request timer has run; a switch that leaves the latency as it is
+// brings no report.
+TEST (LatencyReport, ASwitchSetOnAnotherThreadIsReportedByTheRequestTimer)
+{
+    struct Case { const char* name; juce::String id; float from, to; int latency; };
+    const Case cases[] = {
+        { "Modulation SW off", ids::modulationOn, 1.0f, 0.0f, 0 },
+        { "Modulation SW on", ids::modulationOn, 0.0f, 1.0f, 48 },
+        { "Flange SW on", ids::flange, 0.0f, 1.0f, 0 },
+        { "Flange SW off", ids::flange, 1.0f, 0.0f, 48 },
+        { "DLY SW on", ids::delayOn, 0.0f, 1.0f, 48 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h;
+        h.prepare (44100.0, 256);
+        h.set (c.id, c.from);
+        const auto before = h.processor->getLatencySamples();
+        LatencyChangeWatcher watcher;
+        h.processor->addListener (&watcher);
+
+        std::thread audio ([&] { h.set (c.id, c.to); });
+        audio.join();
+        EXPECT_EQ (h.processor->getLatencySamples(), before);
+        EXPECT_EQ (watcher.changes.load(), 0);
+
+        // The timer runs every 10 ms; the loop is given far longer, then a few more ticks, in which
+        // no second report may come.
+        for (int wait = 0; wait < 100 && h.processor->getLatencySamples() != c.latency; ++wait)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        h.processor->removeListener (&watcher);
+        EXPECT_EQ (h.processor->getLatencySamples(), c.latency);
+        EXPECT_EQ (watcher.changes.load(), c.latency != before ? 1 : 0);
+        EXPECT_EQ (watcher.changesOffTheMessageThread.load(), 0);
+    }
+}
