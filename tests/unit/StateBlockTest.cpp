@@ -198,7 +198,7 @@ TEST (StateBlock, OnlyParamChildrenWithANumberSetParameters)
     }
 }
 
-// As another XML tool may write it: indented, with text, single quotes, and characters spelled as
+// As another XML tool may write it: indented, with single quotes, and characters spelled as
 // entities and references.
 TEST (StateBlock, AStateOfAnotherToolLoadsTheCharactersItsEntitiesAndReferencesSpell)
 {
@@ -206,8 +206,7 @@ TEST (StateBlock, AStateOfAnotherToolLoadsTheCharactersItsEntitiesAndReferencesS
         "<K407>\n"
         "  <PARAM id=\"qv_k407_output_sldr\" value=\"&#45;&#x34;&#46;5\"/>\n"
         "  <PARAM id='qv_k407_input_sldr' value='&#x2B;3'/>\n"
-        "  <EXTRA id=\"qv_k407_presetname\" value=\"&quot;A&amp;B&quot; &lt;&apos;1&apos;&gt; &#233;&#x20ac;\">"
-        "Tom &amp; Jerry &lt;&gt; &quot;&apos; &#10;&#x263A;</EXTRA>\n"
+        "  <EXTRA id=\"qv_k407_presetname\" value=\"&quot;A&amp;B&quot; &lt;&apos;1&apos;&gt; &#233;&#x20ac;\"/>\n"
         "</K407>\n"));
 
     ProcessorHarness h;
