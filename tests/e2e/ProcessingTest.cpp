@@ -27,6 +27,18 @@ juce::AudioBuffer<float> rendered (PluginHost& plugin, const juce::AudioBuffer<f
     return output;
 }
 
+// The first of the channel's samples of the largest magnitude.
+int loudestSample (const juce::AudioBuffer<float>& audio, int channel)
+{
+    int loudest = 0;
+
+    for (int i = 1; i < audio.getNumSamples(); ++i)
+        if (std::abs (audio.getSample (channel, i)) > std::abs (audio.getSample (channel, loudest)))
+            loudest = i;
+
+    return loudest;
+}
+
 double rmsDb (const juce::AudioBuffer<float>& audio, int start)
 {
     return juce::Decibels::gainToDecibels ((double) audio.getRMSLevel (0, start, audio.getNumSamples() - start), -200.0);
@@ -83,15 +95,7 @@ TEST (Processing, AnImpulseComesOutAtTheReportedLatencyOnEveryPath)
         ASSERT_EQ (plugin.latencySamples(), c.latency) << c.name;
 
         for (int channel = 0; channel < 2; ++channel)
-        {
-            int loudest = 0;
-
-            for (int i = 1; i < audio.getNumSamples(); ++i)
-                if (std::abs (audio.getSample (channel, i)) > std::abs (audio.getSample (channel, loudest)))
-                    loudest = i;
-
-            EXPECT_NEAR (loudest - impulseAt, c.latency, c.tolerance) << c.name << ", channel " << channel;
-        }
+            EXPECT_NEAR (loudestSample (audio, channel) - impulseAt, c.latency, c.tolerance) << c.name << ", channel " << channel;
     }
 }
 
@@ -117,15 +121,7 @@ TEST (Processing, AnImpulseInTheFirstBlockAfterPreparingComesOutAtTheReportedLat
         ASSERT_EQ (plugin.latencySamples(), 48) << c.name;
 
         for (int channel = 0; channel < 2; ++channel)
-        {
-            int loudest = 0;
-
-            for (int i = 1; i < audio.getNumSamples(); ++i)
-                if (std::abs (audio.getSample (channel, i)) > std::abs (audio.getSample (channel, loudest)))
-                    loudest = i;
-
-            EXPECT_NEAR (loudest - impulseAt, 48, c.tolerance) << c.name << ", channel " << channel;
-        }
+            EXPECT_NEAR (loudestSample (audio, channel) - impulseAt, 48, c.tolerance) << c.name << ", channel " << channel;
     }
 }
 
