@@ -50,6 +50,8 @@ void CompressionStage::setLowCut (float hz)
 void CompressionStage::prepare (const juce::dsp::ProcessSpec& spec)
 {
     keyMean.setSize (1, (int) spec.maximumBlockSize);
+    cubic->prepare (spec);
+    sine->prepare (spec);
     sine->setAmount (0.01f);
     cubic->setAmount (0.01f);
     compressor->prepare (spec);

@@ -21,7 +21,8 @@ public:
     // Cubic first, then sine fold.
     void setLowCut (float hz);
 
-    // Sizes the key mean for the ProcessSpec, prepares the compressor and sets both saturators to 0.01.
+    // Sizes the key mean for the ProcessSpec, prepares both saturators (their amounts glide over
+    // 0.6 s at the ProcessSpec's rate) and the compressor, and sets both saturators to 0.01.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     // Every follower back to 0.

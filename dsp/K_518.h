@@ -48,6 +48,8 @@ public:
     static void processChannelsTogether (K_518& first, juce::dsp::AudioBlock<double> x, K_518& second,
                                          juce::dsp::AudioBlock<double> y);
     bool isGliding() const noexcept { return amountGlide.isSmoothing(); }
+    // Where the glide stands: the amount the last processed sample was given.
+    double getAppliedAmount() const noexcept { return amountGlide.getCurrentValue(); }
     // Switched off with 0 as the amount and its target: setAmount at or below 1e-4 changes nothing.
     bool isOffAtRest() const noexcept
     {

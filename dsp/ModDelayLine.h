@@ -29,6 +29,10 @@ public:
     }
     float getDelayMs() const noexcept { return delayMs; }
 
+    // Puts the glided delay at once where a request of ms would settle (limited as setDelayMs
+    // limits it), leaving the requested delay as it is.
+    void jumpToMs (float ms) noexcept { currentDelay = samplesFor (limitedMs (ms, maxDelayMs), sampleRate, maxDelaySamples); }
+
     // Glide coefficient per sample: 0.001 at 0 %, 0.00001 at 100 % (percent limited to that range).
     void setSmoothing (float percent) noexcept;
 

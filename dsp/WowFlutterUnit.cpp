@@ -84,6 +84,11 @@ void WowFlutterUnit::prepare (const juce::dsp::ProcessSpec& newSpec)
     mix = 1.0;
     update();
     updateModulation();
+
+    // The swing starts at the centre rather than gliding there from wherever the delay stood, so
+    // the pitch holds and the reported latency is met from the first sample.
+    for (auto& line : delayLines)
+        line.jumpToMs ((float) centreDelayMs);
 }
 
 void WowFlutterUnit::reset()

@@ -36,6 +36,7 @@ public:
     // Switches to the wide flange ranges: up to 20 Hz and a swing of the whole centre delay.
     void enableFlange();
 
+    // Sizes the delay lines, mixer and oscillator for the ProcessSpec; the delay starts at its centre.
     void prepare (const juce::dsp::ProcessSpec& newSpec);
     void reset();
 

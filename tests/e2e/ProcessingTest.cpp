@@ -27,6 +27,18 @@ juce::AudioBuffer<float> rendered (PluginHost& plugin, const juce::AudioBuffer<f
     return output;
 }
 
+// The first of the channel's samples of the largest magnitude.
+int loudestSample (const juce::AudioBuffer<float>& audio, int channel)
+{
+    int loudest = 0;
+
+    for (int i = 1; i < audio.getNumSamples(); ++i)
+        if (std::abs (audio.getSample (channel, i)) > std::abs (audio.getSample (channel, loudest)))
+            loudest = i;
+
+    return loudest;
+}
+
 double rmsDb (const juce::AudioBuffer<float>& audio, int start)
 {
     return juce::Decibels::gainToDecibels ((double) audio.getRMSLevel (0, start, audio.getNumSamples() - start), -200.0);
@@ -63,7 +75,7 @@ TEST (Processing, AnImpulseComesOutAtTheReportedLatencyOnEveryPath)
     const Case cases[] = { { "tape on", "ON", "OFF", "OFF", 48, 2 }, { "THRU", "THRU", "OFF", "OFF", 48, 0 },
                            { "bypass", "ON", "ON", "OFF", 48, 0 }, { "flange on", "ON", "OFF", "ON", 0, 0 },
                            { "THRU, flange on", "THRU", "OFF", "ON", 0, 0 } };
-    // The modulation delay glides to its centre after preparation; half a second in it has arrived.
+    // Half a second in, once every path has settled after preparing.
     constexpr int impulseAt = 22050;
 
     for (const auto& c : cases)
@@ -83,15 +95,33 @@ TEST (Processing, AnImpulseComesOutAtTheReportedLatencyOnEveryPath)
         ASSERT_EQ (plugin.latencySamples(), c.latency) << c.name;
 
         for (int channel = 0; channel < 2; ++channel)
-        {
-            int loudest = 0;
+            EXPECT_NEAR (loudestSample (audio, channel) - impulseAt, c.latency, c.tolerance) << c.name << ", channel " << channel;
+    }
+}
 
-            for (int i = 1; i < audio.getNumSamples(); ++i)
-                if (std::abs (audio.getSample (channel, i)) > std::abs (audio.getSample (channel, loudest)))
-                    loudest = i;
+TEST (Processing, AnImpulseInTheFirstBlockAfterPreparingComesOutAtTheReportedLatency)
+{
+    // Offline renders and editors that prepare before every pass start the audio at once: the
+    // modulation delay must already sit at its centre, as THRU and bypass do, from the first block.
+    struct Case { const char* name; const char* tape; const char* bypass; int tolerance; };
+    const Case cases[] = { { "tape on", "ON", "OFF", 2 }, { "THRU", "THRU", "OFF", 0 }, { "bypass", "ON", "ON", 0 } };
+    constexpr int impulseAt = 100;
 
-            EXPECT_NEAR (loudest - impulseAt, c.latency, c.tolerance) << c.name << ", channel " << channel;
-        }
+    for (const auto& c : cases)
+    {
+        PluginHost plugin (k407e2e::builtModule());
+        plugin.setParameterText ("Tape SW", c.tape);
+        plugin.setParameterText ("Bypass", c.bypass);
+
+        juce::AudioBuffer<float> audio (2, 2048);
+        audio.clear();
+        audio.setSample (0, impulseAt, 0.5f);
+        audio.setSample (1, impulseAt, 0.5f);
+        plugin.render (audio, rate, 512);
+        ASSERT_EQ (plugin.latencySamples(), 48) << c.name;
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR (loudestSample (audio, channel) - impulseAt, 48, c.tolerance) << c.name << ", channel " << channel;
     }
 }
 

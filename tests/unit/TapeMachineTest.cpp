@@ -597,6 +597,71 @@ TEST_F (TapeMachineTest, GainReductionDrivesSaturationOnlyAboveHalfCharacter)
     }
 }
 
+TEST_F (TapeMachineTest, ReductionSaturatorAmountsGlideOverSixTenthsOfASecondAtTheHostRate)
+{
+    // A step of the compressor's reduction: silence, then a tone it reduces by about 20 dB. Every
+    // sample gives both saturators a new jittered target, and a new target restarts the linear glide
+    // of floor (0.6 x rate) steps from where the amount stands, so each sample moves the amount a
+    // step's share of the way to its target; switched off, the amount stands still.
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto steps = std::floor (0.6 * (int) rate);
+        auto engine = preparedEngine (rate, 1);
+        makeEngineNeutral (*engine);
+        engine->setParameter (engine::saturationCharacter, 1.0f);
+        engine->setParameter (engine::compressorThreshold, -30.0f);
+        engine->setParameter (engine::compressorRatio, 8.0f);
+        engine->setParameter (engine::compressorFloor, 50.0f);
+        TapeMachineTestAccess access (*engine);
+        access.makeRepeatable (5, &frozenClock);
+        auto& compression = access.compression();
+
+        const auto silence = (int) (0.05 * rate);
+        auto input = sine (1, silence + (int) steps, 1000.0, 0.5, rate);
+        input.clear (0, silence);
+        juce::AudioBuffer<double> sample (1, 1);
+        int glided = 0;
+
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            const auto cubicBefore = compression.cubic->getAppliedAmount();
+            const auto sineBefore = compression.sine->getAppliedAmount();
+            sample.setSample (0, 0, input.getSample (0, i));
+            engine->process (sample);
+
+            for (const auto& [saturator, before] : { std::pair { compression.cubic.get(), cubicBefore },
+                                                     std::pair { compression.sine.get(), sineBefore } })
+            {
+                const auto target = (double) saturator->amount;
+                const auto expected = target > 0.0 ? before + (target - before) / steps : before;
+                ASSERT_NEAR (saturator->getAppliedAmount(), expected, 1.0e-9) << "sample " << i;
+
+                if (i < silence)
+                    ASSERT_EQ (saturator->getAppliedAmount(), 0.0) << "sample " << i;
+                else if (target > 0.0)
+                    ++glided;
+            }
+        }
+
+        EXPECT_GT (glided, (int) steps) << "the reduction drives both saturators";
+
+        // A held target is reached after exactly floor (0.6 x rate) samples.
+        for (auto* saturator : { compression.cubic.get(), compression.sine.get() })
+        {
+            saturator->setAmount (0.4f);
+            double x = 0.1;
+
+            for (int k = 1; k < (int) steps; ++k)
+                saturator->processSample (x, 0);
+
+            EXPECT_NE (saturator->getAppliedAmount(), (double) 0.4f);
+            saturator->processSample (x, 0);
+            EXPECT_EQ (saturator->getAppliedAmount(), (double) 0.4f);
+        }
+    }
+}
+
 TEST_F (TapeMachineTest, ReductionJitterTakesOneDrawPerSampleWithOrWithoutReduction)
 {
     // The jitter of the reduction saturators draws once per sample and channel, also while there

@@ -139,6 +139,50 @@ TEST (WowFlutterUnit, AverageDelayIsTheCentreDelayAtEveryRate)
     }
 }
 
+TEST (WowFlutterUnit, EveryPreparationStartsTheDelayAtItsCentre)
+{
+    // One unit prepared again and again, as hosts do before renders. At each rate the delay swings
+    // around its centre from the first samples on, by no more than the default swing, and the pitch
+    // (on a rising ramp, how far each output sample rises) strays over the first 0.2 s no further
+    // than the wow and flutter move it once settled. Gliding to the centre from 0, or from the
+    // centre at the rate before, plays up to 4 % off.
+    WowFlutterUnit unit;
+    unit.setRatePercent (100.0f); // the owner's settings before the first preparation
+
+    for (const double rate : { 44100.0, 96000.0, 22050.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        unit.prepare ({ rate, 512, 2 });
+        const auto centre = centreMs * rate / 1000.0;
+        const auto input = ramp (2, (int) (0.6 * rate));
+        const auto d = lag (input, run (unit, input, 512));
+
+        // The first samples read the silence from before the ramp; the last 0.2 s are one whole
+        // period of the default 5 Hz modulation.
+        const auto from = (size_t) (1.1 * centre) + 2;
+        const auto firstEnd = (size_t) (0.2 * rate);
+        double firstPitch = 0.0, settledPitch = 0.0;
+
+        for (auto n = from; n < d.size(); ++n)
+        {
+            const auto pitch = std::abs (d[n] - d[n - 1]);
+
+            if (n < firstEnd)
+            {
+                ASSERT_NEAR (d[n], centre, 0.0394 * centre + 1.0e-3) << n;
+                firstPitch = std::max (firstPitch, pitch);
+            }
+            else if (n >= d.size() - firstEnd)
+            {
+                settledPitch = std::max (settledPitch, pitch);
+            }
+        }
+
+        EXPECT_GT (settledPitch, 1.0e-4);
+        EXPECT_LE (firstPitch, settledPitch * 1.05);
+    }
+}
+
 TEST (WowFlutterUnit, RateAndDepthFollowTheirRanges)
 {
     struct Case { const char* name; bool flange; float depth; float rate; double hz; double amount; };
@@ -384,7 +428,7 @@ double runRamp (ModDelayLine& line, long& position, long count)
 }
 } // namespace
 
-TEST (ModDelayLine, SettlesOnTheRequestedDelayWithinItsRing)
+TEST (ModDelayLine, SettlesOrJumpsOnTheRequestedDelayWithinItsRing)
 {
     struct Case { float ms; double samples; };
     const Case cases[] = { { 0.0f, 0.0 }, { 3.0f, 3.0 }, { 2.25f, 2.25 }, { -5.0f, 0.0 },
@@ -399,6 +443,15 @@ TEST (ModDelayLine, SettlesOnTheRequestedDelayWithinItsRing)
 
         long position = 1;
         EXPECT_EQ (runRamp (line, position, 30000), c.samples);
+
+        // A jump puts the delay there for the very next sample and leaves the request as it was.
+        auto jumping = lineAt1kHz (0.05);
+        position = 1;
+        runRamp (jumping, position, 60);
+        jumping.jumpToMs (c.ms);
+        EXPECT_EQ (jumping.getDelayMs(), 0.0f);
+        jumping.setDelayMs (c.ms);
+        EXPECT_EQ (runRamp (jumping, position, 1), c.samples);
     }
 }
 
