@@ -1,5 +1,6 @@
 #include "support/EditorFixture.h"
 #include "support/PanelSnapshot.h"
+#include "support/SwitchPointing.h"
 
 #include "core/ParameterIds.h"
 
@@ -289,4 +290,44 @@ TEST (MainPanelTest, HiddenChildrenAreLaidOutButNeverShownAndRunNoTimer)
     EXPECT_FALSE (panel.responseCurve.isTimerRunning());
     EXPECT_FALSE (panel.limiterMeter.isTimerRunning (0));
     EXPECT_FALSE (panel.toast.isShowing());
+}
+
+// The frame each value shows points at, or lights, the caption of that value: the shelf-position
+// lever at PRE (1, above) or POST (0, below), and each two-button tape switch the button of its
+// value, the first (TAPE, 456, 15) at 0.
+TEST (MainPanelTest, EverySwitchShowsTheCaptionOfItsValue)
+{
+    EditorFixture f;
+    auto& main = f.mainPanel();
+
+    for (const auto value : { 0.0f, 1.0f })
+    {
+        f.harness.set (ids::shelfPosition, value);
+        const auto image = paintSnapshot (main, "main_shelf_position_" + juce::String ((int) value));
+        const auto stem = litCentre (image, main.shelfPosition.getBounds(), isLeverStem);
+        ASSERT_TRUE (stem.has_value()) << value;
+        const auto towards = value == 1.0f ? main.preLabel.getBounds() : main.postLabel.getBounds();
+        const auto away = value == 1.0f ? main.postLabel.getBounds() : main.preLabel.getBounds();
+        EXPECT_LT (std::abs (stem->y - (float) towards.getCentreY()), std::abs (stem->y - (float) away.getCentreY())) << value;
+    }
+
+    struct Pair
+    {
+        juce::Slider* slider;
+        bool firstAbove; // TAPE stands above THRU; the other pairs side by side
+    };
+
+    for (const auto& pair : { Pair { &main.tapeMode, true }, Pair { &main.tapeFormula, false }, Pair { &main.tapeSpeed, false } })
+    {
+        const auto area = pair.slider->getBounds();
+        const auto half = pair.firstAbove ? area.withHeight (area.getHeight() / 2) : area.withWidth (area.getWidth() / 2);
+
+        for (const auto value : { 0.0f, 1.0f })
+        {
+            f.harness.set (pair.slider->getName(), value);
+            const auto lit = litCentre (paintSnapshot (main), area, isGoldCaption);
+            ASSERT_TRUE (lit.has_value()) << pair.slider->getName() << " " << value;
+            EXPECT_EQ (half.toFloat().contains (*lit), value == 0.0f) << pair.slider->getName() << " " << value;
+        }
+    }
 }

@@ -127,7 +127,8 @@ std::vector<GeneratedImage> sliderImages (const juce::Font& font)
         // Captions follow the formula parameter's value texts: value 0 reads "456".
         buttonPair (sliderName (20, "_first"), 101, 202, font, "456"),
         buttonPair (sliderName (20, "_second"), 102, 202, font, "900"),
-        { sliderName (21), 29, 72, 2, [] (juce::Graphics& g, juce::Rectangle<float> frame, int index) { lever (g, frame, index == 0); } },
+        // The shelf-position lever points up at 1 ("PRE", above it) and down at 0 ("POST").
+        { sliderName (21), 29, 72, 2, [] (juce::Graphics& g, juce::Rectangle<float> frame, int index) { lever (g, frame, index == 1); } },
         knobStrip (23, 91, 10890, 121, colours::white),
         knobStrip (24, 90, 10890, 121, colours::white),
         knobStrip (25, 89, 10890, 121, colours::white),
