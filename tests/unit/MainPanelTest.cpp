@@ -223,21 +223,46 @@ TEST (MainPanelTest, AShelfSwitchShowsTheAmberLampWhileItsGainIsZero)
     EXPECT_GT (off.getRed(), off.getGreen() + 60);
 }
 
-TEST (MainPanelTest, InMonoBothMetersShowTheLeftChannel)
+// The meters tick apart, one block between a left and a right tick, at a block size that holds each
+// peak for one block. A loud block reaches both: the meter that first shows it and the other one at
+// its next tick show the same reading, on input and on output.
+TEST (MainPanelTest, InMonoBothMetersShowTheLeftChannelWhereverABlockLandsBetweenTheirTicks)
 {
     TemporaryDocumentsRoot root;
     ProcessorHarness harness;
-    harness.processor->setPlayConfigDetails (1, 1, 44100.0, 512);
-    harness.prepare();
-    auto block = makeSine (1, 512, 1000.0, 44100.0, 0.5f);
-    harness.process (block);
+    harness.processor->setPlayConfigDetails (1, 1, 44100.0, 2048);
+    harness.prepare (44100.0, 2048);
+    const auto quiet = makeSine (1, 2048, 1000.0, 44100.0, 0.01f);
+    const auto loud = makeSine (1, 2048, 1000.0, 44100.0, 0.9f);
 
     MainGUI main (*harness.processor);
-    main.leftMeter.timerCallback (IOMeter::refreshTimer);
-    main.rightMeter.timerCallback (IOMeter::refreshTimer);
-    EXPECT_GT (main.leftMeter.getInValue(), -10.0f);
-    EXPECT_EQ (main.rightMeter.getInValue(), main.leftMeter.getInValue());
-    EXPECT_EQ (main.rightMeter.getOutValue(), main.leftMeter.getOutValue());
+    IOMeter* const meters[] = { &main.leftMeter, &main.rightMeter };
+    std::vector<std::pair<float, float>> readings; // input and output at each tick, left and right in turn
+
+    // Loud blocks land before a right tick (block 5) and before a left tick (block 14).
+    for (int block = 0; block < 24; ++block)
+    {
+        auto samples = block == 5 || block == 14 ? loud : quiet;
+        harness.process (samples);
+        auto& meter = *meters[block % 2];
+        meter.timerCallback (IOMeter::refreshTimer);
+        readings.push_back ({ meter.getInValue(), meter.getOutValue() });
+    }
+
+    for (const auto loudBlock : { 5, 14 })
+    {
+        for (const auto output : { false, true })
+        {
+            auto at = [&] (size_t tick) { return output ? readings[tick].second : readings[tick].first; };
+            auto first = (size_t) loudBlock;
+
+            while (first + 1 < readings.size() && at (first) < -30.0f)
+                ++first;
+
+            ASSERT_LT (first + 1, readings.size()) << loudBlock << (output ? " output" : " input");
+            EXPECT_NEAR (at (first + 1), at (first), 0.5f) << loudBlock << (output ? " output" : " input");
+        }
+    }
 }
 
 TEST (MainPanelTest, TheFirstLinkedMoveAfterAShiftGestureReachesTheOutputParameter)
