@@ -107,6 +107,10 @@ TEST (SettingsMenuTest, TheSettingsButtonRebuildsAndShowsTheMenuAndHandsOverTheE
 
     f.editor->settingsButton.setToggleState (! f.editor->settingsButton.getToggleState(), juce::sendNotificationSync);
     EXPECT_EQ (f.settingsMenuShown, 1);
+
+    // The click only hands the reset over: the engine, which the audio thread may be running, keeps
+    // its values until the next block.
+    EXPECT_EQ (engine.value (engine::outputGain), 6.0f);
     EXPECT_TRUE (describe (f.editor->getSettingsMenu()).contains ("19 Hiss Dim [x]"));
 
     // The menu dismissed without a choice: the reset values still arrive with the next block.
