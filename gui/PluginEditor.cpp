@@ -427,8 +427,19 @@ void PluginEditor::handleSettingsMenuResult (int id)
         }
 
         case hissDimItem:
-            hissDimButton.setToggleState (! hissDimButton.getToggleState(), juce::sendNotificationSync);
+        {
+            // The opposite of the tick, which shows the state every instance shares. This instance's
+            // own switch may already stand there when another instance made the last choice; then
+            // the shared state is set directly.
+            const auto on = (int) PluginProcessor::hissDimState.load() == 0;
+
+            if (hissDimButton.getToggleState() != on)
+                hissDimButton.setToggleState (on, juce::sendNotificationSync);
+            else
+                processor.parameterChanged (ids::hissDim, on ? 1.0f : 0.0f);
+
             break;
+        }
 
         default:
             break;
