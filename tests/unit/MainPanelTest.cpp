@@ -356,3 +356,38 @@ TEST (MainPanelTest, EverySwitchShowsTheCaptionOfItsValue)
         }
     }
 }
+
+// At the default size the meters' small captions, the input/output option ("IN") and the activity
+// lamp's "EQ", are drawn in strokes dark and whole enough to read on the ivory face.
+TEST (MainPanelTest, TheMetersSmallCaptionsAreLegibleAtTheDefaultSize)
+{
+    EditorFixture f;
+    auto& main = f.mainPanel();
+    ASSERT_EQ (main.getWidth(), 784);
+    const auto image = paintSnapshot (main, "main_panel_784");
+
+    const auto inkPixels = [&image] (juce::Rectangle<int> area)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt (x, y).getBrightness() < 0.45f ? 1 : 0;
+
+        return count;
+    };
+
+    for (auto* meter : { &main.leftMeter, &main.rightMeter })
+    {
+        const auto toggle = meter->getToggle().getBounds() + meter->getPosition();
+        EXPECT_GE (inkPixels (toggle), 14) << meter->getName();
+
+        // The legend left of the lamp in the face's top right corner: 70 and 24 units of the 404-wide
+        // meter design from its top right.
+        const auto scale = (float) meter->getWidth() / 404.0f;
+        const auto legend = juce::Rectangle<float> (22.0f * scale, 12.0f * scale)
+                                .withCentre ({ (float) meter->getRight() - 70.0f * scale, (float) meter->getY() + 24.0f * scale })
+                                .toNearestInt();
+        EXPECT_GE (inkPixels (legend), 10) << meter->getName();
+    }
+}
