@@ -33,6 +33,21 @@ juce::File guidesFolder (const TemporaryDocumentsRoot& root)
     return root.folder.getChildFile ("Quorvane").getChildFile ("K407 VRX Tape").getChildFile ("User Guides");
 }
 
+// The value of the keyed element of that tag in the Default preset file.
+juce::String defaultPresetValue (const PluginProcessor& processor, const juce::String& tag, const juce::String& key)
+{
+    const auto xml = readStateBlockFile (processor.presetsFolder.getChildFile ("Default.K407Preset"));
+
+    if (xml == nullptr)
+        return "unreadable";
+
+    for (auto* child : xml->getChildWithTagNameIterator (tag))
+        if (child->getStringAttribute ("id") == key)
+            return child->getStringAttribute ("value");
+
+    return "none";
+}
+
 // The shared Hiss Dim state goes back to off, so no other test inherits it.
 struct SettingsMenuFixture : EditorFixture
 {
@@ -52,19 +67,7 @@ struct SettingsMenuFixture : EditorFixture
 
     ~SettingsMenuFixture() { PluginProcessor::hissDimState.store (0.0f); }
 
-    juce::String defaultPresetExtra (const juce::String& key) const
-    {
-        const auto xml = readStateBlockFile (processor.presetsFolder.getChildFile ("Default.K407Preset"));
-
-        if (xml == nullptr)
-            return "unreadable";
-
-        for (auto* child : xml->getChildWithTagNameIterator ("EXTRA"))
-            if (child->getStringAttribute ("id") == key)
-                return child->getStringAttribute ("value");
-
-        return "none";
-    }
+    juce::String defaultPresetExtra (const juce::String& key) const { return defaultPresetValue (processor, "EXTRA", key); }
 };
 } // namespace
 
@@ -249,18 +252,6 @@ bool hissDimTicked (PluginEditor& editor)
     editor.buildSettingsMenu();
     return describe (editor.getSettingsMenu()).contains ("19 Hiss Dim [x]");
 }
-
-juce::String defaultPresetHissDimParameter (const PluginProcessor& processor)
-{
-    const auto xml = readStateBlockFile (processor.presetsFolder.getChildFile ("Default.K407Preset"));
-
-    if (xml != nullptr)
-        for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
-            if (child->getStringAttribute ("id") == ids::hissDim)
-                return child->getStringAttribute ("value");
-
-    return "none";
-}
 } // namespace
 
 // Whichever instance made the last choice, the item sets the opposite of the tick it shows, and
@@ -315,7 +306,7 @@ TEST (SettingsMenuTest, ALaterInstanceStartsWithTheLastHissDimChosen)
         // A new process: no instance open, and the shared state as a fresh process has it.
         PluginProcessor::hissDimState.store (on ? 0.0f : 1.0f);
         ProcessorHarness newProcess;
-        EXPECT_EQ (defaultPresetHissDimParameter (*newProcess.processor), on ? "1.0" : "0.0");
+        EXPECT_EQ (defaultPresetValue (*newProcess.processor, "PARAM", ids::hissDim), on ? "1.0" : "0.0");
         EXPECT_EQ (newProcess.get (ids::hissDim), on ? 1.0f : 0.0f) << on;
         newProcess.prepare();
         EXPECT_EQ (PluginProcessor::hissDimState.load(), on ? 1.0f : 0.0f) << on;
