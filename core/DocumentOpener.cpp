@@ -49,6 +49,9 @@ bool startDesktopOpener (const juce::File& file)
     posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // The host's sockets, devices and files stay its own: the viewer outlives this call and would
+    // otherwise hold them open.
+    posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1);
 
     pid_t pid = 0;
     const auto started = posix_spawnp (&pid, program, &actions, nullptr, arguments, environ) == 0;

@@ -9,7 +9,8 @@
 bool isOpenableDocument (const juce::File& file);
 
 // Opens an openable document with the desktop's default application: on Linux xdg-open, started
-// directly (never through a shell) with the full path as its one argument; elsewhere the shell's
+// directly (never through a shell) with the full path as its one argument and nothing open but
+// standard input, output and error (all on the null device); elsewhere the shell's
 // file opening. Returns false when the file is refused or the opener could not be started.
 // Message thread.
 bool openDocument (const juce::File& file);

@@ -129,6 +129,9 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float v
     switch (slot)
     {
         case slotHissDim:
+            if (keepSharedHissDim)
+                break;
+
             // The preset files are rewritten on the message thread, and only for a real change.
             if (hissDimState.exchange (v) != v)
                 hissDimWritePending.store (true);

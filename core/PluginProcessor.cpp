@@ -9,6 +9,7 @@
 #include "gui/PluginEditor.h"
 
 PluginProcessor::Field PluginProcessor::hissDimState { 0.0f };
+std::atomic<int> PluginProcessor::liveInstances { 0 };
 PluginProcessor::Field PluginProcessor::ioRawInState { 1.0f };
 
 namespace
@@ -70,7 +71,18 @@ PluginProcessor::PluginProcessor()
         apvts.addParameterListener (id, this);
 
     buildPresetList();
+
+    // Hiss Dim is one state for every instance. While others are open their state is the last one
+    // chosen, newer than the start-up preset may be (its file is rewritten later, on a timer); the
+    // first instance of a process takes it from the start-up preset, where every choice is written.
+    const auto othersOpen = liveInstances.fetch_add (1) > 0;
+    const auto sharedHissDim = hissDimState.load();
+    keepSharedHissDim = othersOpen;
     loadStartUpPreset();
+    keepSharedHissDim = false;
+
+    if (auto* hissDimParameter = apvts.getParameter (ids::hissDim); othersOpen && hissDimParameter != nullptr)
+        hissDimParameter->setValueNotifyingHost (hissDimParameter->convertTo0to1 (sharedHissDim));
 
     setProcessingPrecision (doublePrecision);
     startTimer (requestTimer, requestPollMs);
@@ -85,6 +97,8 @@ PluginProcessor::~PluginProcessor()
 
     if (hissDimWritePending.exchange (false))
         writeHissDimEverywhere (hissDimState.load());
+
+    liveInstances.fetch_sub (1);
 }
 
 //==================================================================================================
@@ -251,9 +265,12 @@ void PluginProcessor::setGlobalSettingInDefault (juce::var value, juce::String k
     ::setGlobalSettingInDefault (presetsFolder, value, key, type);
 }
 
+// The Default preset's own Hiss Dim parameter carries the setting's key and so hides the stored
+// setting from every reader; it is what a new instance starts from, so the choice is written there too.
 void PluginProcessor::writeHissDimEverywhere (float value)
 {
     setGlobalSettingEverywhere (value, ids::hissDim, ids::extraType, 0);
+    setGlobalSettingInDefault (value, ids::hissDim, parameterType.toString());
 }
 
 //==================================================================================================

@@ -269,6 +269,10 @@ private:
 
     ParameterHandOver handOver;
     // Work other threads ask of the message thread; timer `requestTimer` picks it up.
+    // Instances of this process; while the start-up preset of a later one loads, the Hiss Dim state
+    // the open ones share stays as it is.
+    static std::atomic<int> liveInstances;
+    bool keepSharedHissDim = false;
     std::atomic<bool> hissDimWritePending { false }, switchTransitionRequested { false }, latencyUpdatePending { false };
 
     enum TimerId

@@ -140,12 +140,11 @@ MainGUI::~MainGUI()
         hidden->setLookAndFeel (nullptr);
 }
 
-// In mono both meters show the left channel. A peak taken by the first meter reads again, unchanged,
-// for the second.
+// Each meter takes its own held peak. In mono the processor fills the right meter's from the left
+// channel, so both show that channel without draining each other's peak between their ticks.
 IOMeter::Getter MainGUI::peakGetter (bool isOutput, int channel)
 {
-    return [this, isOutput, channel]
-    { return processor.takePeakLevel (isOutput, processor.getMainBusNumInputChannels() > 1 ? channel : 0); };
+    return [this, isOutput, channel] { return processor.takePeakLevel (isOutput, channel); };
 }
 
 IOMeter::Getter MainGUI::levelGetter (bool isOutput, int channel)

@@ -211,13 +211,16 @@ void PluginEditor::restoreWindowSize()
 void PluginEditor::setUpWindowSize()
 {
     restoreWindowSize();
+
+    // The ratio goes first: new limits re-fit the bounds at once, and fitted to the old ratio they
+    // would pass the host a size of the old layout on the way to the new one.
+    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) processor.guiDesignHeight);
+
+    // The host resizes the window; a resize corner of our own would lie over the save-size button.
+    setResizable (true, false);
     const auto minimum = minimumSize();
     const auto maximum = maximumSize();
     setResizeLimits (minimum.x, minimum.y, maximum.x, maximum.y);
-    setResizable (true, true);
-
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio ((double) designWidth / (double) processor.guiDesignHeight);
 
     addAndMakeVisible (content, 0);
     setSize (getWidth() + 1, getHeight() + 1);
@@ -242,12 +245,13 @@ void PluginEditor::setControlsVisible (bool shouldBeVisible)
 
 void PluginEditor::applyPanelLayout()
 {
-    const auto oldHeight = processor.guiDesignHeight;
     const auto newHeight = PluginGUI::designHeightFor (content.isDeckExpanded(), content.isLowerBarShown());
     processor.guiDesignHeight = newHeight;
 
+    // The new height follows from the width, which the layouts share: taken from the old height it
+    // would carry that height's rounding, off the new ratio by more than the window may jump.
     processor.setExtraValue (getWidth(), ids::windowWidth, ids::extraType);
-    processor.setExtraValue ((double) getHeight() * newHeight / oldHeight, ids::windowHeight, ids::extraType);
+    processor.setExtraValue ((double) getWidth() * newHeight / designWidth, ids::windowHeight, ids::extraType);
     processor.setGlobalSettingInDefault (processor.getExtraValue (ids::windowWidth, ids::extraType), ids::windowWidth, ids::extraType);
     processor.setGlobalSettingInDefault (processor.getExtraValue (ids::windowHeight, ids::extraType), ids::windowHeight, ids::extraType);
 
@@ -423,8 +427,19 @@ void PluginEditor::handleSettingsMenuResult (int id)
         }
 
         case hissDimItem:
-            hissDimButton.setToggleState (! hissDimButton.getToggleState(), juce::sendNotificationSync);
+        {
+            // The opposite of the tick, which shows the state every instance shares. This instance's
+            // own switch may already stand there when another instance made the last choice; then
+            // the shared state is set directly.
+            const auto on = (int) PluginProcessor::hissDimState.load() == 0;
+
+            if (hissDimButton.getToggleState() != on)
+                hissDimButton.setToggleState (on, juce::sendNotificationSync);
+            else
+                processor.parameterChanged (ids::hissDim, on ? 1.0f : 0.0f);
+
             break;
+        }
 
         default:
             break;

@@ -8,14 +8,6 @@
 
 namespace
 {
-// The knobs that Ctrl+Alt hovering switches off, in the order they are visited.
-const char* const dimmableKnobs[] = {
-    "qv_k407_wowperc_sldr", "qv_k407_flutterperc_sldr", "qv_k407_lofirange_sldr", "qv_k407_decihp_sldr",
-    "qv_k407_decilp_sldr",  "qv_k407_decifb_sldr",      "qv_k407_decioffset_sldr", "qv_k407_deciblend_sldr",
-    "qv_k407_lsgain_sldr",  "qv_k407_hsgain_sldr",      "qv_k407_lowbias_sldr",   "qv_k407_highbias_sldr",
-    "qv_k407_hiss_sldr",
-};
-
 // A stored switch: state + 1, 0 when nothing is stored.
 bool storedSwitch (const juce::var& stored, bool whenMissing)
 {
@@ -180,6 +172,16 @@ void PluginGUI::sliderValueChanged (juce::Slider* slider)
     }
 }
 
+// In the order they are visited.
+const std::array<juce::String, 13>& PluginGUI::dimmableKnobs()
+{
+    static const std::array<juce::String, 13> names { ids::wow,          ids::flutter,      ids::loFiRange,  ids::delayHighPass,
+                                                      ids::delayLowPass, ids::delayFeedback, ids::delayOffset, ids::delayBlend,
+                                                      ids::lowShelfGain, ids::highShelfGain, ids::lowBias,    ids::highBias,
+                                                      ids::hiss };
+    return names;
+}
+
 juce::Component* PluginGUI::findControl (const juce::String& name)
 {
     return findNamed (*this, name);
@@ -187,7 +189,7 @@ juce::Component* PluginGUI::findControl (const juce::String& name)
 
 void PluginGUI::dimControlPairUnderMouse (juce::Component* a, juce::Component* b)
 {
-    const auto mods = juce::ModifierKeys::getCurrentModifiers();
+    const auto mods = heldModifiers();
 
     if (a == nullptr || b == nullptr || ! mods.isCtrlDown() || ! mods.isAltDown())
         return;
@@ -206,7 +208,7 @@ void PluginGUI::dimControlPairUnderMouse (juce::Component* a, juce::Component* b
 
 void PluginGUI::restoreControlPair (juce::Component* a, juce::Component* b)
 {
-    const auto mods = juce::ModifierKeys::getCurrentModifiers();
+    const auto mods = heldModifiers();
 
     if (a == nullptr || b == nullptr || mods.isCtrlDown() || mods.isAltDown())
         return;
@@ -227,7 +229,7 @@ void PluginGUI::timerCallback (int timerID)
 
     juce::Array<juce::Component*> knobs;
 
-    for (const auto* name : dimmableKnobs)
+    for (const auto& name : dimmableKnobs())
         knobs.add (findControl (name));
 
     for (auto* knob : knobs)

@@ -3,6 +3,7 @@
 #include "gui/BarGUI.h"
 #include "gui/ButtonLAF.h"
 #include "gui/FXGUI.h"
+#include "gui/HeldModifiers.h"
 #include "gui/MSlider.h"
 #include "gui/MainGUI.h"
 #include "gui/SliderLAF.h"
@@ -10,6 +11,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -53,6 +55,9 @@ public:
     void dimControlPairUnderMouse (juce::Component* a, juce::Component* b);
     void restoreControlPair (juce::Component* a, juce::Component* b);
 
+    // The parameter IDs of the knobs that Ctrl+Alt hovering switches off.
+    static const std::array<juce::String, 13>& dimmableKnobs();
+
     // The knob of that name (its parameter ID) in this panel or any panel inside it.
     juce::Component* findControl (const juce::String& name);
 
@@ -62,12 +67,17 @@ public:
     // Whether the mouse is over a control; tests replace it, as they have no mouse.
     std::function<bool (juce::Component&)> isMouseOverControl = [] (juce::Component& c) { return c.isMouseOver (true); };
 
+    // The keys held now, asked at every tick, so a release shows within one tick without any event
+    // reaching the editor; tests replace it, as they have no keyboard.
+    std::function<juce::ModifierKeys()> heldModifiers = [this] { return keyboard.now(); };
+
 private:
     void attachButton (juce::Button&, LAFs::ButtonLAF&);
     void attachSlider (juce::Slider&, LAFs::SliderLAF&);
     juce::Rectangle<float> hissDotDesignArea() const;
 
     PluginProcessor& processor;
+    HeldModifiers keyboard;
 
 public:
     LAFs::ButtonLAF expandFxLook { 46, false, false }, lowBarLook { 47, false, false };

@@ -2,6 +2,7 @@
 #include "core/PluginProcessor.h"
 #include "gui/BarGUI.h"
 #include "support/PanelSnapshot.h"
+#include "support/SwitchPointing.h"
 #include "support/TemporaryDocumentsRoot.h"
 
 #include <gtest/gtest.h>
@@ -249,4 +250,24 @@ TEST_F (BarGUITest, OnThruTheFlangePadOfASwitchedOffModulationKeepsItsNormalLook
     tick (BarGUI::lampTimer);
 
     EXPECT_GT (pixelAt (pad.x, pad.y).getBrightness(), unlit.getBrightness() + 0.1f);
+}
+
+// The mode lever's frame for each value points at that value's caption: SLOW (1) above, FAST (0) below.
+TEST_F (BarGUITest, TheModeLeverPointsAtTheCaptionOfItsValue)
+{
+    for (const auto& size : { juce::Point<int> { 784, 177 }, { 1568, 354 } })
+    {
+        auto& panel = buildBar (size.x, size.y);
+
+        for (const auto value : { 0.0f, 1.0f })
+        {
+            setParameter (ids::modulationMode, value);
+            const auto stem = litCentre (paintSnapshot (panel), panel.modeLever.getBounds(), isLeverStem);
+            ASSERT_TRUE (stem.has_value()) << value;
+            const auto towards = value == 1.0f ? panel.slowArea.getBounds() : panel.fastArea.getBounds();
+            const auto away = value == 1.0f ? panel.fastArea.getBounds() : panel.slowArea.getBounds();
+            EXPECT_LT (std::abs (stem->y - (float) towards.getCentreY()), std::abs (stem->y - (float) away.getCentreY()))
+                << size.toString() << " " << value;
+        }
+    }
 }

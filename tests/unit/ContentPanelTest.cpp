@@ -23,11 +23,20 @@ void runFadeOut (TransitionComponent& transition)
         transition.timerCallback (TransitionComponent::fadeOutTimer);
 }
 
+// What the keyboard holds, as the panel asks for it. The framework's own record of the keys is left
+// at Ctrl+Alt, as it stays on Linux when the keys are released while the editor receives no event.
 struct HeldKeys
 {
-    explicit HeldKeys (int flags) { hold (flags); }
-    ~HeldKeys() { hold (0); }
-    static void hold (int flags) { juce::ModifierKeys::currentModifiers = juce::ModifierKeys (flags); }
+    explicit HeldKeys (PluginGUI& content)
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+        content.heldModifiers = [this] { return juce::ModifierKeys (flags); };
+    }
+
+    ~HeldKeys() { juce::ModifierKeys::currentModifiers = {}; }
+    void hold (int newFlags) { flags = newFlags; }
+
+    int flags = 0;
 };
 
 constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
@@ -183,7 +192,8 @@ TEST (ContentPanelTest, CtrlAltHoveringDisablesListedKnobsUntilBothKeysAreReleas
     content.isMouseOverControl = [&] (juce::Component& c) { return hovered.count (c.getName()) > 0; };
     auto& main = content.mainPanel;
 
-    HeldKeys keys (ctrl | alt);
+    HeldKeys keys (content);
+    keys.hold (ctrl | alt);
     content.timerCallback (PluginGUI::knobDisableTimer);
     EXPECT_FALSE (f.processor.isControlEnabled (ids::lowShelfGain));
     EXPECT_FALSE (f.processor.isControlEnabled (ids::highShelfGain));
@@ -193,17 +203,36 @@ TEST (ContentPanelTest, CtrlAltHoveringDisablesListedKnobsUntilBothKeysAreReleas
     EXPECT_TRUE (main.inputSlider.isEnabled());
     EXPECT_TRUE (main.tapeMode.isEnabled());
 
-    HeldKeys::hold (ctrl);
+    keys.hold (ctrl);
     content.timerCallback (PluginGUI::knobDisableTimer);
     EXPECT_FALSE (f.processor.isControlEnabled (ids::lowShelfGain));
     EXPECT_FALSE (main.lowShelfGain.isEnabled());
 
-    HeldKeys::hold (0);
+    // Back within one tick of the release, with no mouse move.
+    keys.hold (0);
     content.timerCallback (PluginGUI::knobDisableTimer);
     EXPECT_TRUE (f.processor.isControlEnabled (ids::lowShelfGain));
     EXPECT_TRUE (f.processor.isControlEnabled (ids::highShelfGain));
     EXPECT_TRUE (main.lowShelfGain.isEnabled());
     EXPECT_EQ (main.highShelfGain.getAlpha(), 1.0f);
+}
+
+TEST (ContentPanelTest, EveryKnobCtrlAltCanSwitchOffIsAControlOfThePanel)
+{
+    EditorFixture f;
+    auto& content = f.editor->getContent();
+    std::set<juce::String> names;
+
+    for (const auto& name : PluginGUI::dimmableKnobs())
+    {
+        names.insert (name);
+        auto* control = content.findControl (name);
+        ASSERT_NE (control, nullptr) << name;
+        EXPECT_NE (dynamic_cast<juce::Slider*> (control), nullptr) << name;
+        EXPECT_TRUE (f.processor.isControlEnabled (name)) << name;
+    }
+
+    EXPECT_EQ (names.size(), 13u);
 }
 
 TEST (ToastMessageTest, FadesInHoldsAndFadesOutToNothing)

@@ -409,3 +409,78 @@ TEST (EditorWindowTest, TheAboutBoxHidesTheControlsUntilTheNextClick)
     EXPECT_TRUE (editor.widener.isVisible());
     EXPECT_TRUE (editor.presetBar.isVisible());
 }
+
+namespace
+{
+// Every size the editor takes, in order, as the host is handed them.
+struct SizeRecorder : juce::ComponentListener
+{
+    explicit SizeRecorder (juce::Component& c) : component (c) { component.addComponentListener (this); }
+    ~SizeRecorder() override { component.removeComponentListener (this); }
+
+    void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
+    {
+        if (wasResized)
+            sizes.push_back ({ c.getWidth(), c.getHeight() });
+    }
+
+    juce::Component& component;
+    std::vector<juce::Point<int>> sizes;
+};
+
+bool isNear (juce::Point<int> a, juce::Point<int> b)
+{
+    return std::abs (a.x - b.x) <= 2 && std::abs (a.y - b.y) <= 2;
+}
+} // namespace
+
+TEST (EditorWindowTest, ExpandingAndCollapsingTheDeckPassesTheHostNoSizeOfTheWrongLayout)
+{
+    for (const auto width : { 784, 1000, 1568 })
+    {
+        EditorFixture f;
+        auto& editor = *f.editor;
+        auto& deckToggle = editor.getContent().expandFxToggle;
+        editor.setSize (width, width * 630 / 784);
+
+        for (const auto expand : { false, true })
+        {
+            const juce::Point<int> start { editor.getWidth(), editor.getHeight() };
+            SizeRecorder recorder (editor);
+            deckToggle.setToggleState (expand, juce::dontSendNotification);
+            editor.applyPanelLayout();
+            const juce::Point<int> end { editor.getWidth(), editor.getHeight() };
+
+            EXPECT_EQ (end.x, width);
+            EXPECT_NEAR (end.y, width * (expand ? 630 : 300) / 784, 1) << width;
+
+            for (const auto& size : recorder.sizes)
+                EXPECT_TRUE (isNear (size, start) || isNear (size, end))
+                    << width << (expand ? " expanding: " : " collapsing: ") << size.toString() << " between " << start.toString()
+                    << " and " << end.toString();
+        }
+    }
+}
+
+TEST (EditorWindowTest, EveryTopBarButtonTakesClicksOverItsWholeAreaAtEverySize)
+{
+    EditorFixture f;
+    auto& editor = *f.editor;
+    juce::Button* const buttons[] = { &editor.bypassButton, &editor.polarityButton, &editor.compareButton,
+                                      &editor.copyButton,   &editor.settingsButton, &editor.saveSizeButton };
+    editor.setVisible (true);
+
+    for (const auto& size : { juce::Point<int> { 784, 630 }, { 1000, 803 }, { 1568, 1260 } })
+    {
+        editor.setSize (size.x, size.y);
+
+        for (auto* button : buttons)
+        {
+            const auto area = button->getBounds();
+
+            for (const auto& point : { area.getTopLeft(), area.getTopRight().translated (-1, 0), area.getBottomLeft().translated (0, -1),
+                                       area.getBottomRight().translated (-1, -1), area.getCentre() })
+                EXPECT_EQ (editor.getComponentAt (point), button) << size.toString() << " at " << point.toString();
+        }
+    }
+}

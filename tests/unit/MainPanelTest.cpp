@@ -1,5 +1,6 @@
 #include "support/EditorFixture.h"
 #include "support/PanelSnapshot.h"
+#include "support/SwitchPointing.h"
 
 #include "core/ParameterIds.h"
 
@@ -222,21 +223,46 @@ TEST (MainPanelTest, AShelfSwitchShowsTheAmberLampWhileItsGainIsZero)
     EXPECT_GT (off.getRed(), off.getGreen() + 60);
 }
 
-TEST (MainPanelTest, InMonoBothMetersShowTheLeftChannel)
+// The meters tick apart, one block between a left and a right tick, at a block size that holds each
+// peak for one block. A loud block reaches both: the meter that first shows it and the other one at
+// its next tick show the same reading, on input and on output.
+TEST (MainPanelTest, InMonoBothMetersShowTheLeftChannelWhereverABlockLandsBetweenTheirTicks)
 {
     TemporaryDocumentsRoot root;
     ProcessorHarness harness;
-    harness.processor->setPlayConfigDetails (1, 1, 44100.0, 512);
-    harness.prepare();
-    auto block = makeSine (1, 512, 1000.0, 44100.0, 0.5f);
-    harness.process (block);
+    harness.processor->setPlayConfigDetails (1, 1, 44100.0, 2048);
+    harness.prepare (44100.0, 2048);
+    const auto quiet = makeSine (1, 2048, 1000.0, 44100.0, 0.01f);
+    const auto loud = makeSine (1, 2048, 1000.0, 44100.0, 0.9f);
 
     MainGUI main (*harness.processor);
-    main.leftMeter.timerCallback (IOMeter::refreshTimer);
-    main.rightMeter.timerCallback (IOMeter::refreshTimer);
-    EXPECT_GT (main.leftMeter.getInValue(), -10.0f);
-    EXPECT_EQ (main.rightMeter.getInValue(), main.leftMeter.getInValue());
-    EXPECT_EQ (main.rightMeter.getOutValue(), main.leftMeter.getOutValue());
+    IOMeter* const meters[] = { &main.leftMeter, &main.rightMeter };
+    std::vector<std::pair<float, float>> readings; // input and output at each tick, left and right in turn
+
+    // Loud blocks land before a right tick (block 5) and before a left tick (block 14).
+    for (int block = 0; block < 24; ++block)
+    {
+        auto samples = block == 5 || block == 14 ? loud : quiet;
+        harness.process (samples);
+        auto& meter = *meters[block % 2];
+        meter.timerCallback (IOMeter::refreshTimer);
+        readings.push_back ({ meter.getInValue(), meter.getOutValue() });
+    }
+
+    for (const auto loudBlock : { 5, 14 })
+    {
+        for (const auto output : { false, true })
+        {
+            auto at = [&] (size_t tick) { return output ? readings[tick].second : readings[tick].first; };
+            auto first = (size_t) loudBlock;
+
+            while (first + 1 < readings.size() && at (first) < -30.0f)
+                ++first;
+
+            ASSERT_LT (first + 1, readings.size()) << loudBlock << (output ? " output" : " input");
+            EXPECT_NEAR (at (first + 1), at (first), 0.5f) << loudBlock << (output ? " output" : " input");
+        }
+    }
 }
 
 TEST (MainPanelTest, TheFirstLinkedMoveAfterAShiftGestureReachesTheOutputParameter)
@@ -289,4 +315,79 @@ TEST (MainPanelTest, HiddenChildrenAreLaidOutButNeverShownAndRunNoTimer)
     EXPECT_FALSE (panel.responseCurve.isTimerRunning());
     EXPECT_FALSE (panel.limiterMeter.isTimerRunning (0));
     EXPECT_FALSE (panel.toast.isShowing());
+}
+
+// The frame each value shows points at, or lights, the caption of that value: the shelf-position
+// lever at PRE (1, above) or POST (0, below), and each two-button tape switch the button of its
+// value, the first (TAPE, 456, 15) at 0.
+TEST (MainPanelTest, EverySwitchShowsTheCaptionOfItsValue)
+{
+    EditorFixture f;
+    auto& main = f.mainPanel();
+
+    for (const auto value : { 0.0f, 1.0f })
+    {
+        f.harness.set (ids::shelfPosition, value);
+        const auto image = paintSnapshot (main, "main_shelf_position_" + juce::String ((int) value));
+        const auto stem = litCentre (image, main.shelfPosition.getBounds(), isLeverStem);
+        ASSERT_TRUE (stem.has_value()) << value;
+        const auto towards = value == 1.0f ? main.preLabel.getBounds() : main.postLabel.getBounds();
+        const auto away = value == 1.0f ? main.postLabel.getBounds() : main.preLabel.getBounds();
+        EXPECT_LT (std::abs (stem->y - (float) towards.getCentreY()), std::abs (stem->y - (float) away.getCentreY())) << value;
+    }
+
+    struct Pair
+    {
+        juce::Slider* slider;
+        bool firstAbove; // TAPE stands above THRU; the other pairs side by side
+    };
+
+    for (const auto& pair : { Pair { &main.tapeMode, true }, Pair { &main.tapeFormula, false }, Pair { &main.tapeSpeed, false } })
+    {
+        const auto area = pair.slider->getBounds();
+        const auto half = pair.firstAbove ? area.withHeight (area.getHeight() / 2) : area.withWidth (area.getWidth() / 2);
+
+        for (const auto value : { 0.0f, 1.0f })
+        {
+            f.harness.set (pair.slider->getName(), value);
+            const auto lit = litCentre (paintSnapshot (main), area, isGoldCaption);
+            ASSERT_TRUE (lit.has_value()) << pair.slider->getName() << " " << value;
+            EXPECT_EQ (half.toFloat().contains (*lit), value == 0.0f) << pair.slider->getName() << " " << value;
+        }
+    }
+}
+
+// At the default size the meters' small captions, the input/output option ("IN") and the activity
+// lamp's "EQ", are drawn in strokes dark and whole enough to read on the ivory face.
+TEST (MainPanelTest, TheMetersSmallCaptionsAreLegibleAtTheDefaultSize)
+{
+    EditorFixture f;
+    auto& main = f.mainPanel();
+    ASSERT_EQ (main.getWidth(), 784);
+    const auto image = paintSnapshot (main, "main_panel_784");
+
+    const auto inkPixels = [&image] (juce::Rectangle<int> area)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt (x, y).getBrightness() < 0.45f ? 1 : 0;
+
+        return count;
+    };
+
+    for (auto* meter : { &main.leftMeter, &main.rightMeter })
+    {
+        const auto toggle = meter->getToggle().getBounds() + meter->getPosition();
+        EXPECT_GE (inkPixels (toggle), 14) << meter->getName();
+
+        // The legend left of the lamp in the face's top right corner: 70 and 24 units of the 404-wide
+        // meter design from its top right.
+        const auto scale = (float) meter->getWidth() / 404.0f;
+        const auto legend = juce::Rectangle<float> (22.0f * scale, 12.0f * scale)
+                                .withCentre ({ (float) meter->getRight() - 70.0f * scale, (float) meter->getY() + 24.0f * scale })
+                                .toNearestInt();
+        EXPECT_GE (inkPixels (legend), 10) << meter->getName();
+    }
 }

@@ -33,6 +33,21 @@ juce::File guidesFolder (const TemporaryDocumentsRoot& root)
     return root.folder.getChildFile ("Quorvane").getChildFile ("K407 VRX Tape").getChildFile ("User Guides");
 }
 
+// The value of the keyed element of that tag in the Default preset file.
+juce::String defaultPresetValue (const PluginProcessor& processor, const juce::String& tag, const juce::String& key)
+{
+    const auto xml = readStateBlockFile (processor.presetsFolder.getChildFile ("Default.K407Preset"));
+
+    if (xml == nullptr)
+        return "unreadable";
+
+    for (auto* child : xml->getChildWithTagNameIterator (tag))
+        if (child->getStringAttribute ("id") == key)
+            return child->getStringAttribute ("value");
+
+    return "none";
+}
+
 // The shared Hiss Dim state goes back to off, so no other test inherits it.
 struct SettingsMenuFixture : EditorFixture
 {
@@ -52,19 +67,7 @@ struct SettingsMenuFixture : EditorFixture
 
     ~SettingsMenuFixture() { PluginProcessor::hissDimState.store (0.0f); }
 
-    juce::String defaultPresetExtra (const juce::String& key) const
-    {
-        const auto xml = readStateBlockFile (processor.presetsFolder.getChildFile ("Default.K407Preset"));
-
-        if (xml == nullptr)
-            return "unreadable";
-
-        for (auto* child : xml->getChildWithTagNameIterator ("EXTRA"))
-            if (child->getStringAttribute ("id") == key)
-                return child->getStringAttribute ("value");
-
-        return "none";
-    }
+    juce::String defaultPresetExtra (const juce::String& key) const { return defaultPresetValue (processor, "EXTRA", key); }
 };
 } // namespace
 
@@ -107,6 +110,10 @@ TEST (SettingsMenuTest, TheSettingsButtonRebuildsAndShowsTheMenuAndHandsOverTheE
 
     f.editor->settingsButton.setToggleState (! f.editor->settingsButton.getToggleState(), juce::sendNotificationSync);
     EXPECT_EQ (f.settingsMenuShown, 1);
+
+    // The click only hands the reset over: the engine, which the audio thread may be running, keeps
+    // its values until the next block.
+    EXPECT_EQ (engine.value (engine::outputGain), 6.0f);
     EXPECT_TRUE (describe (f.editor->getSettingsMenu()).contains ("19 Hiss Dim [x]"));
 
     // The menu dismissed without a choice: the reset values still arrive with the next block.
@@ -236,4 +243,74 @@ TEST (SettingsMenuTest, AboutShowsTheBoxAndGivesTheControlsBackWithTheWidenerHid
     EXPECT_FALSE (editor.aboutBox.isVisible());
     EXPECT_TRUE (editor.presetBar.isVisible());
     EXPECT_FALSE (editor.widener.isVisible());
+}
+
+namespace
+{
+bool hissDimTicked (PluginEditor& editor)
+{
+    editor.buildSettingsMenu();
+    return describe (editor.getSettingsMenu()).contains ("19 Hiss Dim [x]");
+}
+} // namespace
+
+// Whichever instance made the last choice, the item sets the opposite of the tick it shows, and
+// every instance's menu shows the result.
+TEST (SettingsMenuTest, HissDimSetsTheOppositeOfItsTickInEveryInstance)
+{
+    SettingsMenuFixture f;
+    ProcessorHarness second;
+    PluginEditor secondEditor (*second.processor);
+
+    struct Step
+    {
+        PluginEditor* chooser;
+        bool expectedOn;
+    };
+    const Step steps[] = { { f.editor.get(), true }, { &secondEditor, false }, { f.editor.get(), true },
+                           { f.editor.get(), false }, { &secondEditor, true }, { &secondEditor, false } };
+
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        steps[i].chooser->handleSettingsMenuResult (PluginEditor::hissDimItem);
+        EXPECT_EQ (PluginProcessor::hissDimState.load(), steps[i].expectedOn ? 1.0f : 0.0f) << "step " << i;
+        EXPECT_EQ (hissDimTicked (*f.editor), steps[i].expectedOn) << "step " << i;
+        EXPECT_EQ (hissDimTicked (secondEditor), steps[i].expectedOn) << "step " << i;
+    }
+}
+
+// A later instance starts with the last choice: in this process at once, before the preset files
+// are rewritten, and in a new process from the Default preset it starts from.
+TEST (SettingsMenuTest, ALaterInstanceStartsWithTheLastHissDimChosen)
+{
+    TemporaryDocumentsRoot root;
+
+    for (const auto on : { true, false, true })
+    {
+        {
+            ProcessorHarness first;
+            PluginEditor editor (*first.processor);
+
+            if ((PluginProcessor::hissDimState.load() != 0.0f) == on)
+                editor.handleSettingsMenuResult (PluginEditor::hissDimItem);
+
+            editor.handleSettingsMenuResult (PluginEditor::hissDimItem);
+            ASSERT_EQ (PluginProcessor::hissDimState.load() != 0.0f, on);
+
+            ProcessorHarness sameProcess;
+            EXPECT_EQ (sameProcess.get (ids::hissDim), on ? 1.0f : 0.0f) << on;
+            sameProcess.prepare();
+            EXPECT_EQ (PluginProcessor::hissDimState.load(), on ? 1.0f : 0.0f) << on;
+        }
+
+        // A new process: no instance open, and the shared state as a fresh process has it.
+        PluginProcessor::hissDimState.store (on ? 0.0f : 1.0f);
+        ProcessorHarness newProcess;
+        EXPECT_EQ (defaultPresetValue (*newProcess.processor, "PARAM", ids::hissDim), on ? "1.0" : "0.0");
+        EXPECT_EQ (newProcess.get (ids::hissDim), on ? 1.0f : 0.0f) << on;
+        newProcess.prepare();
+        EXPECT_EQ (PluginProcessor::hissDimState.load(), on ? 1.0f : 0.0f) << on;
+    }
+
+    PluginProcessor::hissDimState.store (0.0f);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -95,13 +96,13 @@ bool isRed (juce::Colour c)
 // The gain in dB at which a curve of the given colour crosses the column of a frequency, read
 // back through the display's scale of +-range dB over the plot height.
 template <typename IsCurve>
-std::optional<float> curveDb (const juce::Image& image, double hz, float range, IsCurve&& isCurve)
+std::optional<float> curveDb (const juce::Image& image, double hz, float range, IsCurve&& isCurve, int firstRow = (int) plotTop)
 {
     const auto x = columnOf (hz);
     float sum = 0.0f;
     int count = 0;
 
-    for (int y = (int) plotTop; y <= lastCurveRow; ++y)
+    for (int y = firstRow; y <= lastCurveRow; ++y)
     {
         if (isCurve (image.getPixelAt (x, y)))
         {
@@ -117,6 +118,19 @@ std::optional<float> curveDb (const juce::Image& image, double hz, float range, 
     return (plotBottom - y) * 2.0f * range / (plotBottom - plotTop) - range;
 }
 
+// The curves' pixels where they run over the fill between them, blended with it; read below the
+// plot's top border, whose colour the blended white shares.
+bool isBlendedWhite (juce::Colour c)
+{
+    return c.getGreen() == c.getBlue() && c.getGreen() >= 0xb0 && c.getRed() >= c.getGreen();
+}
+
+bool isBlendedRed (juce::Colour c)
+{
+    return c.getRed() >= 0xe0 && c.getGreen() == c.getBlue() && c.getGreen() <= 0x50;
+}
+
+constexpr int belowBorder = (int) plotTop + 1;
 constexpr float tolerance = 0.3f;
 } // namespace
 
@@ -287,4 +301,73 @@ TEST (StaticRCComponent, RefreshTimerRunsOnlyWhileShowing)
     juce::Component parent;
     parent.addAndMakeVisible (display);
     EXPECT_FALSE (display.isTimerRunning());
+}
+
+// Bands multiply: in dB the curve of several bands is the sum of each band's own curve, and each
+// band's dynamic curve uses that band's own held gain. The fourth band is off and adds nothing.
+TEST (StaticRCComponent, SeveralBandsMultiplyEachWithItsOwnHeldGain)
+{
+    struct Setting
+    {
+        int index;
+        Band band;
+        float heldGainDb;
+    };
+    const Setting settings[] = {
+        { 0, { 1.0f, 120.0f, 0.8f, 6.0f }, -3.0f },
+        { 1, { 1.0f, 900.0f, 1.2f, -5.0f }, 4.0f },
+        { 2, { 1.0f, 2500.0f, 0.7f, 4.0f }, -6.0f },
+        { 3, { 0.0f, 1500.0f, 1.0f, 9.0f }, 9.0f },
+    };
+    const double frequencies[] = { 60.0, 120.0, 300.0, 900.0, 1500.0, 2500.0, 6000.0 };
+    constexpr float range = 12.0f;
+
+    auto paintWith = [&] (std::initializer_list<int> which)
+    {
+        DisplayFixture f;
+        f.setGainRange (range);
+
+        for (const auto& s : settings)
+        {
+            if (std::find (which.begin(), which.end(), s.index) == which.end())
+                continue;
+
+            f.setBand (s.index, s.band);
+            f.holdBandGain (s.index, { s.band.on, s.band.frequency, s.band.q, s.heldGainDb });
+        }
+
+        return f.paint ("response_curve_bands_" + juce::String ((int) which.size()));
+    };
+
+    const auto all = paintWith ({ 0, 1, 2, 3 });
+    const juce::Image single[] = { paintWith ({ 0 }), paintWith ({ 1 }), paintWith ({ 2 }) };
+
+    for (const auto hz : frequencies)
+    {
+        for (const auto dynamic : { false, true })
+        {
+            // Where both curves run together the static one is drawn over the dynamic one.
+            const auto read = [&] (const juce::Image& image)
+            {
+                const auto red = dynamic ? curveDb (image, hz, range, isBlendedRed, belowBorder) : std::nullopt;
+                return red.has_value() ? red : curveDb (image, hz, range, isBlendedWhite, belowBorder);
+            };
+            float expected = 0.0f;
+
+            for (const auto& image : single)
+            {
+                const auto db = read (image);
+                ASSERT_TRUE (db.has_value()) << hz;
+                expected += *db;
+            }
+
+            const auto db = read (all);
+            ASSERT_TRUE (db.has_value()) << hz;
+            EXPECT_NEAR (*db, expected, 3.0f * tolerance) << hz << (dynamic ? " dynamic" : " static");
+        }
+    }
+
+    // Away from the flanks each band's own gain stands at its centre.
+    EXPECT_NEAR (curveDb (all, 120.0, range, isBlendedWhite, belowBorder).value_or (0.0f), 6.0f, 0.8f);
+    EXPECT_NEAR (curveDb (all, 120.0, range, isBlendedRed, belowBorder).value_or (0.0f), -3.0f, 0.8f);
 }

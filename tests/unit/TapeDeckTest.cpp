@@ -581,6 +581,75 @@ TEST (TapeDeckPictures, TheTwoFormulasTapePacksDifferInColour)
     EXPECT_LT (blueBlack.getBrightness(), brown.getBrightness());
 }
 
+namespace
+{
+// The tape's brown, told apart from the flanges' greys and the blue-black pack of formula "900".
+bool isTape (juce::Colour c)
+{
+    return c.getRed() > c.getBlue() + 25 && c.getBrightness() < 0.5f;
+}
+
+// The brown pack of formula "456", read down the column through a reel's centre in frame 0, where a
+// window of the upper flange lies at twelve o'clock: the pack's radius on the plate, in deck units.
+float packRadius (const char* strip, int frameCount, int centreX, int packCentreY)
+{
+    const auto frame = stripFrame (LAFs::embeddedImage (strip), frameCount, 0);
+
+    for (int y = 0; y < packCentreY; ++y)
+        if (const auto c = frame.getPixelAt (centreX, y); c.getRed() > c.getBlue() + 40 && c.getBrightness() < 0.55f)
+            return (float) (packCentreY - y) / 0.54f;
+
+    return 0.0f;
+}
+} // namespace
+
+// The tape runs off one pack onto the other at one speed, and the right reel turns about 2.2 times
+// as fast as the left one, so its pack is about 2.2 times smaller.
+TEST (TapeDeckPictures, ThePacksSizesMatchTheReelsSpeeds)
+{
+    // Pack centres in the strips' frames: the reels' centres at (399, 274) and (1170, 274), less the
+    // strips' origins, and half the flange gap down.
+    const auto left = packRadius ("deck_reels_left_456.png", 90, 399 - 97, 280 - 110);
+    const auto right = packRadius ("deck_reels_right_456.png", 60, 1170 - 868, 280 - 110);
+    ASSERT_GT (right, 0.0f);
+    EXPECT_NEAR (left / right, 2.2f, 0.15f);
+    EXPECT_GT (left, 200.0f);
+}
+
+// Between the small right pack and the flange's rim the tape runs under the upper flange, so it shows
+// through each window as it passes and is hidden by the flange between them.
+TEST (TapeDeckPictures, TheTapeLeavesThePackUnderTheFlange)
+{
+    const auto strip = LAFs::embeddedImage ("deck_reels_right_900.png");
+    const juce::Point<int> underFlange { 1161 - 868, 347 - 110 };
+    int tapeShows = 0;
+
+    for (int frame = 0; frame < 60; ++frame)
+        tapeShows += isTape (stripFrame (strip, 60, frame).getPixelAt (underFlange.x, underFlange.y)) ? 1 : 0;
+
+    EXPECT_GT (tapeShows, 5);
+    EXPECT_LT (tapeShows, 55);
+}
+
+// The tape crosses the heads and the capstan; the pinch roller stands in front of the capstan, over the
+// tape, with its base on the head housing.
+TEST (TapeDeckPictures, ThePinchRollerPressesTheTapeAgainstTheCapstan)
+{
+    // Deck units less the pictures' origins: the head block at (644, 319), the roller at (709, 387).
+    const auto head = LAFs::embeddedImage ("deck_head.png");
+    const auto roller = stripFrame (LAFs::embeddedImage ("deck_roller.png"), 90, 0);
+
+    for (const auto x : { 690, 745, 800, 860 })
+        EXPECT_TRUE (isTape (head.getPixelAt (x - 644, 398 - 319))) << x;
+
+    EXPECT_EQ (roller.getPixelAt (830 - 709, 398 - 387).getAlpha(), 255);
+    EXPECT_LT (roller.getPixelAt (830 - 709, 398 - 387).getBrightness(), 0.5f);
+
+    // Below the roller's base and to its left the head block shows through.
+    EXPECT_EQ (roller.getPixelAt (830 - 709, 150).getAlpha(), 0);
+    EXPECT_EQ (roller.getPixelAt (40, 40).getAlpha(), 0);
+}
+
 TEST (TapeDeckPictures, TheThruOverlayCoversTheDeckButLeavesTheButtonRowsClear)
 {
     const auto overlay = LAFs::embeddedImage ("deck_thru.png");

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -136,3 +139,96 @@ TEST (UserGuides, WarningDialogTextsAndLooks)
     EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colour (0xfff5f5f5));
     EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (0, 0, 300, 200));
 }
+
+#if JUCE_LINUX
+namespace
+{
+// Puts a folder first on the PATH for the lifetime of the object.
+struct PathInFront
+{
+    explicit PathInFront (const juce::File& folder) : old (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+    {
+        setenv ("PATH", (folder.getFullPathName() + ":" + old).toRawUTF8(), 1);
+    }
+
+    ~PathInFront() { setenv ("PATH", old.toRawUTF8(), 1); }
+
+    juce::String old;
+};
+
+// Waits for a file the stand-in opener writes last.
+bool appears (const juce::File& file)
+{
+    for (int i = 0; i < 500 && ! file.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+
+    return file.existsAsFile();
+}
+} // namespace
+
+// The real opener, run against a stand-in xdg-open that records its arguments and what it has open:
+// the guide's full path, spaces and all, as one argument, and no descriptor of the host's.
+TEST (DocumentOpener, StartsTheDesktopOpenerWithThePathAloneAndNoneOfTheHostsFiles)
+{
+    TemporaryDocumentsRoot root;
+    const auto bin = root.folder.getChildFile ("stand-in bin");
+    const auto record = root.folder.getChildFile ("record");
+    ASSERT_TRUE (bin.createDirectory());
+    ASSERT_TRUE (record.createDirectory());
+    const auto opener = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\n"
+                                         "out='" + record.getFullPathName() + "'\n"
+                                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/arguments\"\n"
+                                         "exec > \"$out/descriptors.part\"\n"
+                                         "ls -l /proc/$$/fd\n"
+                                         "mv \"$out/descriptors.part\" \"$out/descriptors\"\n",
+                                         false, false, "\n"));
+    ASSERT_EQ (chmod (opener.getFullPathName().toRawUTF8(), 0755), 0);
+    const PathInFront path (bin);
+
+    // Open in the host, inheritable: a file and a socket pair.
+    const auto hostFile = root.folder.getChildFile ("host's own file");
+    ASSERT_TRUE (hostFile.replaceWithText ("held"));
+    const auto fileDescriptor = open (hostFile.getFullPathName().toRawUTF8(), O_RDONLY);
+    int sockets[2] = { -1, -1 };
+    ASSERT_GE (fileDescriptor, 0);
+    ASSERT_EQ (socketpair (AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+
+    UserGuides guides;
+    const auto guide = guides.pathFor (UserGuides::germanDark);
+    ASSERT_TRUE (guide.getFullPathName().contains (" "));
+    ASSERT_TRUE (guide.create());
+    guides.showFileMissingWarning = [] { FAIL() << "the guide exists"; };
+    guides.openUserGuide (guide);
+
+    const auto descriptors = record.getChildFile ("descriptors");
+    ASSERT_TRUE (appears (descriptors));
+    EXPECT_EQ (record.getChildFile ("arguments").loadFileAsString(), guide.getFullPathName() + "\n");
+
+    // One "... N -> target" line for each descriptor the stand-in's shell has open.
+    juce::StringArray lines;
+    lines.addLines (descriptors.loadFileAsString().trim());
+    lines.removeEmptyStrings();
+    lines.removeString ("total 0");
+
+    for (const auto& line : lines)
+    {
+        const auto number = line.upToFirstOccurrenceOf (" -> ", false, false).fromLastOccurrenceOf (" ", false, false).getIntValue();
+        const auto target = line.fromFirstOccurrenceOf (" -> ", false, false);
+
+        // Standard input, output (which the stand-in itself points at its record) and error, and
+        // whatever the shell opens to read the script.
+        if (number == 1)
+            EXPECT_EQ (target, descriptors.getFullPathName() + ".part") << line;
+        else if (number <= 2)
+            EXPECT_EQ (target, "/dev/null") << line;
+        else
+            EXPECT_EQ (target, opener.getFullPathName()) << line;
+    }
+
+    EXPECT_GE (lines.size(), 3);
+    close (fileDescriptor);
+    close (sockets[0]);
+    close (sockets[1]);
+}
+#endif

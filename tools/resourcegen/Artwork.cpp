@@ -143,6 +143,17 @@ void caption (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& 
     g.drawText (text, area, juce::Justification::centred, false);
 }
 
+void smallCaption (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& font, const juce::String& text, juce::Colour colour)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Justification::centred, 1, 0.7f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    g.setColour (colour);
+    g.fillPath (outline);
+    g.strokePath (outline, juce::PathStrokeType (font.getHeight() * 0.07f, juce::PathStrokeType::curved));
+}
+
 void knob (juce::Graphics& g, juce::Rectangle<float> area, float angle, juce::Colour pointer)
 {
     const auto face = squareIn (area, 0.86f);

@@ -30,6 +30,10 @@ void chainLink (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour col
 void arrow (juce::Graphics& g, juce::Rectangle<float> area, float angle, juce::Colour colour);
 void doubleArrow (juce::Graphics& g, juce::Rectangle<float> area, float angle, juce::Colour colour);
 void caption (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& font, const juce::String& text, juce::Colour colour);
+// A caption for a picture the editor shows at a fraction of its size: the glyphs filled and outlined
+// in their colour, a heavier weight that keeps their strokes whole when scaled down, and narrowed
+// where the text would not fit the area.
+void smallCaption (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& font, const juce::String& text, juce::Colour colour);
 // A knob whose pointer stands at the given angle (0 = up, clockwise in radians).
 void knob (juce::Graphics& g, juce::Rectangle<float> area, float angle, juce::Colour pointer);
 // A toggle lever pointing up or down.

@@ -30,12 +30,27 @@ const juce::Point<float> rightReelCentre { 1170.0f, 274.0f };
 constexpr float reelRadius = 288.0f;
 constexpr float viewSquash = 0.54f;
 constexpr float flangeGap = 12.0f;
-constexpr float packRadius = 0.84f;
+// The tape runs off one pack and onto the other at one speed, so the right reel, which turns about
+// 2.2 times as fast as the left one (60 frames a turn against 90, at its faster timer), holds the
+// pack 2.2 times smaller.
+constexpr float leftPackRadius = 0.88f;
+constexpr float rightPackRadius = leftPackRadius / 2.2f;
 
 const juce::Rectangle<float> plateArea { 24.0f, 14.0f, 1520.0f, 484.0f };
 const juce::Rectangle<float> frontArea { 24.0f, 506.0f, 1520.0f, 144.0f };
-constexpr float tapeTop = 353.0f;
-constexpr float tapeHeight = 9.0f;
+// The tape path: off the left pack to the left guide post, along the heads and between capstan and
+// pinch roller to the right guide post, onto the right pack. The tape stands on edge, so it shows as
+// a band of its width.
+const juce::Point<float> leftGuide { 676.0f, 398.0f };
+const juce::Point<float> rightGuide { 893.0f, 398.0f };
+constexpr float tapeWidth = 9.0f;
+constexpr float capstanX = 830.0f;
+// The roller in its own picture, in front of the capstan: the tape runs behind its upper part, and
+// its base stands on the housing.
+constexpr float rollerCentreX = capstanX - 709.0f, rollerRadius = 26.0f, rollerTop = 12.0f, rollerBottom = 56.0f;
+constexpr float rollerSquash = 0.38f;
+// How far the roller stands off the capstan when no tape is loaded.
+constexpr float rollerRetraction = 16.0f;
 
 const juce::Colour wall { 0xff1f2023 };
 const juce::Colour charcoal { 0xff2a2b2e };
@@ -196,8 +211,50 @@ juce::Path reelWindows()
     return windows;
 }
 
-// One reel turned by `angle`: shadow, lower flange, the tape pack, the windowed upper flange and the hub.
-void paintReel (juce::Graphics& g, juce::Point<float> centre, float angle, const Formula& formula)
+// The pack lies halfway between the flanges.
+juce::Point<float> packCentreOf (juce::Point<float> reelCentre)
+{
+    return reelCentre.translated (0.0f, flangeGap * 0.5f);
+}
+
+// Where the tape leaves a pack for its guide post: the tangent from the post to the pack's circle,
+// worked out on the plate before the squash of the view, on the front side of the pack.
+juce::Point<float> tapeLeavingPack (juce::Point<float> reelCentre, float packRadius, juce::Point<float> guide)
+{
+    const auto centre = packCentreOf (reelCentre);
+    const auto radius = reelRadius * packRadius;
+    const juce::Point<float> post ((guide.x - centre.x), (guide.y - centre.y) / viewSquash);
+    const auto towardsPost = std::atan2 (post.y, post.x);
+    const auto spread = std::acos (juce::jlimit (-1.0f, 1.0f, radius / post.getDistanceFromOrigin()));
+    const auto onPack = [&] (float angle) { return juce::Point<float> (centre.x + radius * std::cos (angle), centre.y + radius * std::sin (angle) * viewSquash); };
+    const auto a = onPack (towardsPost + spread), b = onPack (towardsPost - spread);
+    return a.y > b.y ? a : b;
+}
+
+juce::Path tapePath()
+{
+    juce::Path path;
+    path.startNewSubPath (tapeLeavingPack (leftReelCentre, leftPackRadius, leftGuide));
+    path.lineTo (leftGuide);
+    path.lineTo (rightGuide);
+    path.lineTo (tapeLeavingPack (rightReelCentre, rightPackRadius, rightGuide));
+    return path;
+}
+
+// The tape's band, its upper edge catching the light.
+void paintTape (juce::Graphics& g)
+{
+    const auto path = tapePath();
+    g.setColour (juce::Colour (0xff3e2a1a));
+    g.strokePath (path, juce::PathStrokeType (tapeWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.setColour (juce::Colour (0xff7a5638));
+    g.strokePath (path, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
+                  juce::AffineTransform::translation (0.0f, -tapeWidth * 0.5f + 1.0f));
+}
+
+// One reel turned by `angle`: shadow, lower flange, the tape pack with the tape leaving it, the
+// windowed upper flange over both, and the hub.
+void paintReel (juce::Graphics& g, juce::Point<float> centre, float angle, const Formula& formula, float packRadius)
 {
     const auto lower = centre.translated (0.0f, flangeGap);
     g.setColour (juce::Colours::black.withAlpha (0.28f));
@@ -205,15 +262,17 @@ void paintReel (juce::Graphics& g, juce::Point<float> centre, float angle, const
     g.setColour (juce::Colour (0xff8c9095));
     g.fillEllipse (plateEllipse (lower, reelRadius));
 
-    const auto packCentre = centre.translated (0.0f, flangeGap * 0.5f);
+    const auto packCentre = packCentreOf (centre);
     g.setColour (formula.pack);
     g.fillEllipse (plateEllipse (packCentre, reelRadius * packRadius));
     g.setColour (formula.sheen);
-
-    g.drawEllipse (plateEllipse (packCentre, reelRadius * 0.6f), 2.0f);
+    g.drawEllipse (plateEllipse (packCentre, reelRadius * (0.24f + 0.7f * (packRadius - 0.24f))), 2.0f);
+    g.setColour (formula.pack.darker (0.6f));
+    g.drawEllipse (plateEllipse (packCentre, reelRadius * packRadius), 1.5f);
 
     g.setColour (formula.pack.darker (0.5f));
     g.fillEllipse (plateEllipse (packCentre, reelRadius * 0.24f));
+    paintTape (g);
 
     juce::Path flange;
     flange.addEllipse (plateEllipse (centre, reelRadius));
@@ -243,16 +302,32 @@ void paintReel (juce::Graphics& g, juce::Point<float> centre, float angle, const
     }
 }
 
-// The horizontal reach of a reel's upper flange at the given height, for the tape leaving it.
-float flangeReach (float height)
+// A guide post or the capstan: a polished shaft standing on the housing, seen from the front and above.
+void paintPost (juce::Graphics& g, float x, float top, float bottom, float radius)
 {
-    const auto vertical = reelRadius * viewSquash;
-    const auto dy = (height - leftReelCentre.y) / vertical;
-    return reelRadius * std::sqrt (juce::jmax (0.0f, 1.0f - dy * dy));
+    g.setColour (bevel.withAlpha (0.5f));
+    g.fillEllipse (juce::Rectangle<float> (radius * 3.0f, radius * 1.2f).withCentre ({ x + 2.0f, bottom + 1.0f }));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff0f1f2), x - radius, 0.0f, juce::Colour (0xff6d7176), x + radius, 0.0f, false));
+    g.fillRect (x - radius, top, radius * 2.0f, bottom - top);
+    g.setColour (juce::Colour (0xffdadcdf));
+    g.fillEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 0.8f).withCentre ({ x, top }));
 }
 
-// The head block in deck units: housing, three heads and, when loaded, the tape running past them
-// from one reel to the other. The roller is drawn over it.
+// The arm that holds the pinch roller, from its pivot on the housing to the roller's spindle.
+void paintRollerArm (juce::Graphics& g, float retraction)
+{
+    const juce::Point<float> pivot (772.0f, 478.0f), spindle (capstanX, 387.0f + rollerBottom + retraction);
+    g.setColour (bevel);
+    g.drawLine ({ pivot.translated (0.0f, 3.0f), spindle.translated (0.0f, 3.0f) }, 15.0f);
+    g.setColour (juce::Colour (0xff5a5d62));
+    g.drawLine ({ pivot, spindle }, 12.0f);
+    g.setColour (juce::Colour (0xff3a3c40));
+    g.fillEllipse (juce::Rectangle<float> (18.0f, 10.0f).withCentre (pivot));
+}
+
+// The head block in deck units: housing, head mount, three heads, the guide posts, the capstan and
+// the roller's arm and, when loaded, the tape running off the left pack, across the heads and the
+// capstan and onto the right pack. The roller is drawn over it.
 void paintHeadBlock (juce::Graphics& g, bool withTape)
 {
     const auto housing = juce::Rectangle<float> (662.0f, 343.0f, 245.0f, 238.0f);
@@ -263,47 +338,48 @@ void paintHeadBlock (juce::Graphics& g, bool withTape)
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a3c40), 0.0f, housing.getY(), charcoal, 0.0f, housing.getBottom(), false));
     g.fillRoundedRectangle (housing.reduced (2.0f), 14.0f);
 
-    const auto headPlate = juce::Rectangle<float> (674.0f, 350.0f, 221.0f, 34.0f);
+    const auto headPlate = juce::Rectangle<float> (670.0f, 356.0f, 229.0f, 56.0f);
     g.setColour (bevel);
     g.fillRoundedRectangle (headPlate, 6.0f);
     brushedMetal (g, headPlate.reduced (2.0f), juce::Colour (0xffc4c6c9), juce::Colour (0xff9fa3a8), 0.12f);
 
+    // Erase, record and play heads, their gaps facing the tape.
     for (int i = 0; i < 3; ++i)
     {
-        const auto head = juce::Rectangle<float> (700.0f + 60.0f * (float) i, 340.0f, 48.0f, 34.0f);
+        const auto head = juce::Rectangle<float> (688.0f + 38.0f * (float) i, 368.0f, 30.0f, 36.0f);
         g.setColour (bevel);
-        g.fillRoundedRectangle (head.expanded (1.5f), 8.0f);
+        g.fillRoundedRectangle (head.expanded (1.5f), 7.0f);
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff0f1f2), head.getX(), 0.0f,
                                                  juce::Colour (0xff7d8186), head.getRight(), 0.0f, false));
-        g.fillRoundedRectangle (head, 7.0f);
+        g.fillRoundedRectangle (head, 6.0f);
         g.setColour (bevel);
         g.fillRect (head.getCentreX() - 0.75f, head.getY() + 4.0f, 1.5f, head.getHeight() - 8.0f);
     }
 
-    for (const auto x : { 676.0f, 893.0f })
-    {
-        g.setColour (juce::Colour (0xffdadcdf));
-        g.fillEllipse (x - 7.0f, 344.0f, 14.0f, 8.0f);
-        g.setColour (juce::Colour (0xff8d9196));
-        g.fillRect (x - 7.0f, 348.0f, 14.0f, 22.0f);
-        g.fillEllipse (x - 7.0f, 366.0f, 14.0f, 8.0f);
-    }
+    paintPost (g, leftGuide.x, 382.0f, leftGuide.y + tapeWidth * 0.5f, 6.0f);
+    paintPost (g, rightGuide.x, 382.0f, rightGuide.y + tapeWidth * 0.5f, 6.0f);
+    paintPost (g, capstanX, 366.0f, leftGuide.y + tapeWidth * 0.5f, 5.0f);
+    paintRollerArm (g, withTape ? 0.0f : rollerRetraction);
 
     if (withTape)
     {
-        const auto left = leftReelCentre.x + flangeReach (tapeTop);
-        const auto right = rightReelCentre.x - flangeReach (tapeTop);
-        g.setColour (juce::Colour (0xff3e2a1a));
-        g.fillRect (left, tapeTop, right - left, tapeHeight);
-        g.setColour (juce::Colour (0xff6a4a30));
-        g.fillRect (left, tapeTop, right - left, 2.0f);
+        // Only where no reel's upper flange lies over it: the reels' pictures draw the rest.
+        juce::Path open;
+        open.addRectangle (0.0f, 0.0f, 1568.0f, 660.0f);
+        open.addEllipse (plateEllipse (leftReelCentre, reelRadius));
+        open.addEllipse (plateEllipse (rightReelCentre, reelRadius));
+        open.setUsingNonZeroWinding (false);
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (open);
+        paintTape (g);
     }
 }
 
-// The pinch roller in its own 150 x 201 area, turned by `angle`: a rubber cylinder with a metal cap.
+// The pinch roller in its own 150 x 201 area, turned by `angle`: a rubber cylinder with a metal cap,
+// standing in front of the capstan with its cap at the tape.
 void paintRoller (juce::Graphics& g, float angle)
 {
-    constexpr float centreX = 75.0f, radius = 58.0f, top = 40.0f, bottom = 176.0f, squash = 0.38f;
+    constexpr float centreX = rollerCentreX, radius = rollerRadius, top = rollerTop, bottom = rollerBottom, squash = rollerSquash;
     const auto capArea = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f * squash).withCentre ({ centreX, top });
     const auto baseArea = capArea.withCentre ({ centreX, bottom });
 
@@ -434,7 +510,7 @@ void paintEmptyDeck (juce::Graphics& g, const juce::Font& font)
     paintDeck (g, font);
     paintHeadBlock (g, false);
     juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (juce::AffineTransform::translation (rollerArea.getPosition().toFloat()));
+    g.addTransform (juce::AffineTransform::translation (rollerArea.getPosition().toFloat().translated (0.0f, rollerRetraction)));
     paintRoller (g, 0.0f);
 }
 
@@ -493,8 +569,8 @@ void reduceToPalette (juce::Image& image)
             pixels.setPixelColour (x, y, nearest[pixels.getPixelColour (x, y).getARGB()]);
 }
 
-juce::Image paintReelStrip (juce::Rectangle<int> area, juce::Point<float> centre, int frameCount, const Formula& formula,
-                            const juce::Font& font)
+juce::Image paintReelStrip (juce::Rectangle<int> area, juce::Point<float> centre, float packRadius, int frameCount,
+                            const Formula& formula, const juce::Font& font)
 {
     juce::Image strip (juce::Image::RGB, area.getWidth(), area.getHeight() * frameCount, true);
     juce::Graphics g (strip);
@@ -506,7 +582,7 @@ juce::Image paintReelStrip (juce::Rectangle<int> area, juce::Point<float> centre
         g.reduceClipRegion (frame);
         inDeckUnits (g, frame.toFloat(), area);
         paintPlate (g, font);
-        paintReel (g, centre, twoPi * (float) i / (float) frameCount, formula);
+        paintReel (g, centre, twoPi * (float) i / (float) frameCount, formula, packRadius);
     }
 
     reduceToPalette (strip);
@@ -516,7 +592,7 @@ juce::Image paintReelStrip (juce::Rectangle<int> area, juce::Point<float> centre
 // The frames carry the plate behind the reel, so they are opaque and need no alpha channel. The
 // palette is chosen over the whole strip, so the strip is painted at its first frame and kept
 // until its last.
-GeneratedImage reelStrip (juce::String name, juce::Rectangle<int> area, juce::Point<float> centre, int frameCount,
+GeneratedImage reelStrip (juce::String name, juce::Rectangle<int> area, juce::Point<float> centre, float packRadius, int frameCount,
                           const Formula& formula, const juce::Font& font)
 {
     auto painted = std::make_shared<juce::Image>();
@@ -525,7 +601,7 @@ GeneratedImage reelStrip (juce::String name, juce::Rectangle<int> area, juce::Po
              [=] (juce::Graphics& g, juce::Rectangle<float>, int index)
              {
                  if (! painted->isValid())
-                     *painted = paintReelStrip (area, centre, frameCount, formula, font);
+                     *painted = paintReelStrip (area, centre, packRadius, frameCount, formula, font);
 
                  g.drawImageAt (*painted, 0, 0);
 
@@ -571,10 +647,10 @@ std::vector<GeneratedImage> deckImages (const juce::Font& font)
               g.addTransform (juce::AffineTransform::translation (frame.getPosition()));
               paintRoller (g, twoPi * (float) index / 90.0f);
           } },
-        reelStrip ("deck_reels_left_456.png", leftReelArea, leftReelCentre, 90, formula456, font),
-        reelStrip ("deck_reels_left_900.png", leftReelArea, leftReelCentre, 90, formula900, font),
-        reelStrip ("deck_reels_right_456.png", rightReelArea, rightReelCentre, 60, formula456, font),
-        reelStrip ("deck_reels_right_900.png", rightReelArea, rightReelCentre, 60, formula900, font),
+        reelStrip ("deck_reels_left_456.png", leftReelArea, leftReelCentre, leftPackRadius, 90, formula456, font),
+        reelStrip ("deck_reels_left_900.png", leftReelArea, leftReelCentre, leftPackRadius, 90, formula900, font),
+        reelStrip ("deck_reels_right_456.png", rightReelArea, rightReelCentre, rightPackRadius, 60, formula456, font),
+        reelStrip ("deck_reels_right_900.png", rightReelArea, rightReelCentre, rightPackRadius, 60, formula900, font),
     };
 
     for (const auto& lamp : deckLamps)

@@ -163,6 +163,10 @@ void meterFace (juce::Graphics& g, juce::Rectangle<float> meter, const juce::Fon
     g.drawText ("VU", juce::Rectangle<float> (80.0f, 30.0f).withCentre ({ meter.getCentreX(), meter.getY() + 0.8f * meter.getHeight() }),
                 juce::Justification::centred, false);
 
+    // The band-activity lamp's legend, printed on the face beside the lamp the overlay lights.
+    smallCaption (g, juce::Rectangle<float> (40.0f, 22.0f).withCentre ({ meter.getRight() - 70.0f, meter.getY() + 24.0f }),
+                  font.withHeight (19.0f), "EQ", ink);
+
     // The pivot's cover at the bottom of the face.
     const auto cover = juce::Rectangle<float> (46.0f, 12.0f).withCentre ({ meter.getCentreX(), face.getBottom() - 6.0f });
     g.setColour (charcoalLight);
@@ -278,12 +282,10 @@ void activityGlow (juce::Graphics& g, juce::Rectangle<float> area)
     g.fillRoundedRectangle (face, 4.0f);
 }
 
-void activityLamp (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& font)
+void activityLamp (juce::Graphics& g, juce::Rectangle<float> area)
 {
     const juce::Point<float> centre (area.getRight() - 40.0f, area.getY() + 24.0f);
     roundLamp (g, centre, 6.0f, colours::amber);
-    caption (g, juce::Rectangle<float> (40.0f, 14.0f).withCentre (centre.translated (-26.0f, 0.0f)), font.withHeight (11.0f), "EQ",
-             juce::Colour (0xff5a3a08));
 }
 
 void header (juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& font)
@@ -354,9 +356,9 @@ std::vector<GeneratedImage> editorImages (const juce::Font& font)
         needleStrip ("meter_needle_in.png", juce::Colour (0xff0a0a0a), 2.6f),
         needleStrip ("meter_needle_out.png", juce::Colour (0xff4a4c52), 2.0f),
         single ("meter_overlay_left_1.png", 404, 203, activityGlow),
-        single ("meter_overlay_left_2.png", 404, 203, [font] (auto& g, auto area) { activityLamp (g, area, font); }),
+        single ("meter_overlay_left_2.png", 404, 203, activityLamp),
         single ("meter_overlay_right_1.png", 403, 203, activityGlow),
-        single ("meter_overlay_right_2.png", 403, 203, [font] (auto& g, auto area) { activityLamp (g, area, font); }),
+        single ("meter_overlay_right_2.png", 403, 203, activityLamp),
         single ("limiter_meter_background.png", 104, 34, limiterWindow),
     };
 }

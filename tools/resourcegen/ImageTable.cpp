@@ -101,7 +101,12 @@ std::vector<GeneratedImage> buttonImages (const juce::Font& font)
         twoColour (33, 66, 80, colours::white, colours::gold, chainLink),
         { styleName (46), 33, 52, 2, pointing (pi, 0.0f) },
         { styleName (47), 33, 52, 2, pointing (0.0f, pi) },
-        captions (48, 50, 70, font, { "IN", "OUT" }, { colours::grey, colours::gold }),
+        // The meters' input/output option, shown about a quarter of its size in the default window.
+        { styleName (48), 50, 70, 2, [=] (juce::Graphics& g, juce::Rectangle<float> frame, int index)
+          {
+              smallCaption (g, frame.reduced (1.0f, frame.getHeight() * 0.12f), font.withHeight (frame.getHeight() * 0.6f),
+                            index == 0 ? "IN" : "OUT", index == 0 ? juce::Colour (0xff4a4842) : juce::Colour (0xffa86e08));
+          } },
         twoColour (51, 102, 204, colours::dimViolet, colours::brightViolet, squareLamp),
     };
 }
@@ -127,7 +132,8 @@ std::vector<GeneratedImage> sliderImages (const juce::Font& font)
         // Captions follow the formula parameter's value texts: value 0 reads "456".
         buttonPair (sliderName (20, "_first"), 101, 202, font, "456"),
         buttonPair (sliderName (20, "_second"), 102, 202, font, "900"),
-        { sliderName (21), 29, 72, 2, [] (juce::Graphics& g, juce::Rectangle<float> frame, int index) { lever (g, frame, index == 0); } },
+        // The shelf-position lever points up at 1 ("PRE", above it) and down at 0 ("POST").
+        { sliderName (21), 29, 72, 2, [] (juce::Graphics& g, juce::Rectangle<float> frame, int index) { lever (g, frame, index == 1); } },
         knobStrip (23, 91, 10890, 121, colours::white),
         knobStrip (24, 90, 10890, 121, colours::white),
         knobStrip (25, 89, 10890, 121, colours::white),
