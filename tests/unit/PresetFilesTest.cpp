@@ -1,9 +1,12 @@
 #include "core/ParameterIds.h"
 #include "core/PresetFiles.h"
+#include "support/FolderSnapshot.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryDocumentsRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -244,6 +247,41 @@ TEST_F (PresetFilesTest, FilesThatAreNotOurStateBlocksStayByteForByteAndListed)
         EXPECT_TRUE (listed.contains (juce::String (name) + ids::presetExtension)) << name;
         EXPECT_EQ (readBytes (preset (name)), bytes) << name;
     }
+}
+
+TEST_F (PresetFilesTest, ListingKeepsLinksPermissionsAndProtectedFilesAsTheUserMadeThem)
+{
+    const auto elsewhere = root.folder.getChildFile ("elsewhere");
+    const auto linkedTarget = elsewhere.getChildFile ("shared.K407Preset");
+    ASSERT_TRUE (elsewhere.createDirectory());
+
+    // Each file lacks its name entry, so the listing's stamping has something to write into it.
+    for (const auto* name : { "Default", "Private", "Protected" })
+        writePreset (name, "<K407/>");
+
+    writeBytes (linkedTarget, stateBlock ("<K407/>"));
+    ASSERT_TRUE (linkedTarget.createSymbolicLink (preset ("Linked"), false));
+    ASSERT_TRUE (elsewhere.getChildFile ("missing.K407Preset").createSymbolicLink (preset ("Dangling"), false));
+    ASSERT_EQ (chmod (path ("Private").toRawUTF8(), 0640), 0);
+    ASSERT_EQ (chmod (path ("Protected").toRawUTF8(), 0444), 0);
+
+    const FolderSnapshot presetsBefore (folder), elsewhereBefore (elsewhere);
+    const auto listed = fileNames (refreshListing());
+
+    EXPECT_EQ (listed, juce::StringArray ({ "Default.K407Preset", "Dangling.K407Preset", "Linked.K407Preset", "Private.K407Preset",
+                                            "Protected.K407Preset" }));
+
+    // The links and the protected file stay as they were; the link's target is stamped in its own folder.
+    EXPECT_EQ (changedEntries (presetsBefore, FolderSnapshot (folder)),
+               (std::set<std::string> { "Default.K407Preset", "Private.K407Preset" }));
+    EXPECT_EQ (changedEntries (elsewhereBefore, FolderSnapshot (elsewhere)), std::set<std::string> { "shared.K407Preset" });
+    EXPECT_EQ (readBytes (linkedTarget),
+               stateBlock (R"(<K407><EXTRA id="qv_k407_presetname" value="Linked"/></K407>)"));
+
+    struct stat info {};
+    ASSERT_EQ (stat (path ("Private").toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+    EXPECT_EQ (readBytes (preset ("Private")), stateBlock (R"(<K407><EXTRA id="qv_k407_presetname" value="Private"/></K407>)"));
 }
 
 TEST_F (PresetFilesTest, UnwritableLocationListsNothingAndCreatesNothing)
