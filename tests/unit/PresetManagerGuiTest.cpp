@@ -2,27 +2,41 @@
 #include "core/PluginProcessor.h"
 #include "core/StateBlockFile.h"
 #include "gui/PresetManagerGui.h"
+#include "support/FolderSnapshot.h"
 #include "support/PanelSnapshot.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryDocumentsRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
-// Answers the Save As dialog with a chosen file and counts the error boxes shown.
+// Answers the Save As dialog with a chosen file and the question about replacing a file with a
+// scripted answer, and counts the windows shown.
 struct ScriptedDialogs : public PresetDialogs
 {
     void chooseSaveFile (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen) override
     {
         shownFolder = startFolder;
+        ++choosersShown;
         onChosen (answer);
+    }
+
+    void askToReplace (const juce::File& existing, std::function<void (bool)> onAnswered) override
+    {
+        askedAbout.add (existing.getFileName());
+        onAnswered (replace);
     }
 
     void showSaveError() override { ++errorsShown; }
 
     juce::File answer, shownFolder;
-    int errorsShown = 0;
+    bool replace = false;
+    juce::StringArray askedAbout;
+    int choosersShown = 0, errorsShown = 0;
 };
 
 class PresetManagerGuiTest : public ::testing::Test
@@ -116,7 +130,7 @@ protected:
 
 TEST_F (PresetManagerGuiTest, ListsThePresetsInOrderAndSelectsTheLivePresetWithoutLoadingIt)
 {
-    setExtra (2, ids::presetIndex);
+    setExtra ("b", ids::presetName);
     setExtra (1, ids::redDotState);
     setInput (-9.0f);
 
@@ -160,9 +174,10 @@ TEST_F (PresetManagerGuiTest, PreviousAndNextStopAtTheEndsAndLoadTheNeighbourOnc
 
 TEST_F (PresetManagerGuiTest, NextWithNothingSelectedLoadsTheFirstPreset)
 {
-    setExtra (40, ids::presetIndex);
+    setExtra ("Unlisted", ids::presetName);
     auto& presets = buildBar();
     EXPECT_EQ (presets.presetBox.getSelectedId(), 0);
+    EXPECT_EQ (presets.presetBox.getText(), "Unlisted");
 
     presets.buttonClicked (&presets.nextButton);
 
@@ -172,7 +187,7 @@ TEST_F (PresetManagerGuiTest, NextWithNothingSelectedLoadsTheFirstPreset)
 
 TEST_F (PresetManagerGuiTest, ChoosingTheSelectedItemAgainReloadsItAndClearsTheMark)
 {
-    setExtra (1, ids::presetIndex);
+    setExtra ("A", ids::presetName);
     auto& presets = buildBar();
     setInput (-9.0f);
     setExtra (1, ids::redDotState);
@@ -221,7 +236,7 @@ TEST_F (PresetManagerGuiTest, ALoadKeepsThePanelsAndOnlyLaterEditsSetTheMark)
 
 TEST_F (PresetManagerGuiTest, SaveWritesTheSelectedPresetAndClearsTheMark)
 {
-    setExtra (1, ids::presetIndex);
+    setExtra ("A", ids::presetName);
     auto& presets = buildBar();
     makeEditAfterWatchStarted (-6.5f);
     ASSERT_TRUE ((bool) extra (ids::redDotState));
@@ -236,21 +251,23 @@ TEST_F (PresetManagerGuiTest, SaveWritesTheSelectedPresetAndClearsTheMark)
     EXPECT_EQ (dialogs->errorsShown, 0);
 }
 
-TEST_F (PresetManagerGuiTest, SaveWithNothingSelectedWritesNothing)
+TEST_F (PresetManagerGuiTest, SaveOfAPresetNoListedFileHoldsAsksForANewFile)
 {
-    setExtra (40, ids::presetIndex);
+    setExtra ("Unlisted", ids::presetName);
     auto& presets = buildBar();
-    const auto before = readBytes (preset ("A"));
+    const FolderSnapshot before (presetsFolder());
+    dialogs->answer = juce::File();
 
     presets.buttonClicked (&presets.saveButton);
 
-    EXPECT_EQ (readBytes (preset ("A")), before);
+    EXPECT_EQ (dialogs->choosersShown, 1);
+    EXPECT_TRUE (changedEntries (before, FolderSnapshot (presetsFolder())).empty());
     EXPECT_FALSE (presets.presetLoadedPending);
 }
 
 TEST_F (PresetManagerGuiTest, AFailedSaveShowsTheErrorAndKeepsTheMark)
 {
-    setExtra (1, ids::presetIndex);
+    setExtra ("A", ids::presetName);
     auto& presets = buildBar();
     makeEditAfterWatchStarted (-6.5f);
     preset ("A").deleteFile();
@@ -318,17 +335,22 @@ TEST_F (PresetManagerGuiTest, SaveAsThatCannotWriteShowsTheErrorAndChangesNothin
 
 TEST_F (PresetManagerGuiTest, SaveAsOutsideThePresetsFolderUnderAListedNameSelectsNothingNew)
 {
-    setExtra (2, ids::presetIndex);
+    setExtra ("b", ids::presetName);
     auto& presets = buildBar();
-    const auto before = readBytes (preset ("A"));
+    makeEditAfterWatchStarted (-6.5f);
+    const FolderSnapshot before (presetsFolder());
     const auto outside = root.folder.getChildFile ("A.K407Preset");
 
     presets.handleSaveAsResult (outside);
 
-    EXPECT_TRUE (outside.existsAsFile());
-    EXPECT_EQ (readBytes (preset ("A")), before);
+    // The live preset stays the folder's "b", still changed: a later Save goes to b, never to the
+    // folder's own "A".
+    EXPECT_DOUBLE_EQ (fileInput (outside), -6.5);
+    EXPECT_EQ (fileExtra (outside, ids::presetName), "A");
+    EXPECT_TRUE (changedEntries (before, FolderSnapshot (presetsFolder())).empty());
     EXPECT_EQ (presets.presetBox.getSelectedId(), 3);
-    EXPECT_EQ ((int) extra (ids::presetIndex), 2);
+    EXPECT_EQ (extra (ids::presetName).toString(), "b");
+    EXPECT_TRUE ((bool) extra (ids::redDotState));
 }
 
 TEST_F (PresetManagerGuiTest, CancellingSaveAsChangesNothing)
@@ -344,19 +366,18 @@ TEST_F (PresetManagerGuiTest, CancellingSaveAsChangesNothing)
     EXPECT_TRUE ((bool) extra (ids::redDotState));
 }
 
-TEST_F (PresetManagerGuiTest, APresetThatWentMissingOrUnreadableIsNotLoaded)
+TEST_F (PresetManagerGuiTest, APresetThatWentMissingOrUnreadableIsNotLoadedAndNothingIsRewritten)
 {
     struct Case
     {
         const char* what;
         std::function<void (const juce::File&)> spoil;
-        juce::StringArray itemsAfter;
     };
 
     const Case cases[] = {
-        { "removed", [] (const juce::File& file) { file.deleteFile(); }, { "Default", "b", "_c" } },
-        { "emptied", [] (const juce::File& file) { file.replaceWithText ({}); }, { "Default", "A", "b", "_c" } },
-        { "not a state", [] (const juce::File& file) { file.replaceWithText ("<K407"); }, { "Default", "A", "b", "_c" } },
+        { "removed", [] (const juce::File& file) { file.deleteFile(); } },
+        { "emptied", [] (const juce::File& file) { file.replaceWithText ({}); } },
+        { "not a state", [] (const juce::File& file) { file.replaceWithText ("<K407"); } },
     };
 
     for (const auto& c : cases)
@@ -366,15 +387,168 @@ TEST_F (PresetManagerGuiTest, APresetThatWentMissingOrUnreadableIsNotLoaded)
         auto& presets = buildBar();
         setInput (-9.0f);
         c.spoil (preset ("A"));
+        const FolderSnapshot before (presetsFolder(), FolderSnapshot::Rewrites::seen);
 
         presets.presetBox.setSelectedId (2, juce::dontSendNotification);
         presets.comboBoxChanged (&presets.presetBox);
 
         EXPECT_FLOAT_EQ (input(), -9.0f);
         EXPECT_EQ ((int) extra (ids::presetIndex), 0);
-        EXPECT_EQ (itemTexts(), c.itemsAfter);
+        EXPECT_EQ (extra (ids::presetName).toString(), "Default");
         EXPECT_EQ (presets.presetBox.getText(), "Default");
         EXPECT_FALSE (presets.presetLoadedPending);
+        EXPECT_TRUE (changedEntries (before, FolderSnapshot (presetsFolder(), FolderSnapshot::Rewrites::seen)).empty());
+    }
+}
+
+TEST_F (PresetManagerGuiTest, SaveAsOverAnExistingPresetAsksWhateverWasTypedAndDeclinedChangesNothing)
+{
+    setExtra ("b", ids::presetName);
+    auto& presets = buildBar();
+    makeEditAfterWatchStarted (-6.5f);
+    const FolderSnapshot before (presetsFolder());
+
+    for (const auto* typed : { "A", "A.K407Preset", "A.k407preset", "A.K407PRESET" })
+    {
+        SCOPED_TRACE (typed);
+        dialogs->askedAbout.clear();
+        dialogs->answer = presetsFolder().getChildFile (typed);
+
+        presets.buttonClicked (&presets.saveAsButton);
+
+        EXPECT_EQ (dialogs->askedAbout, juce::StringArray ("A.K407Preset"));
+        EXPECT_TRUE (changedEntries (before, FolderSnapshot (presetsFolder())).empty());
+        EXPECT_FLOAT_EQ (input(), -6.5f);
+        EXPECT_EQ (extra (ids::presetName).toString(), "b");
+        EXPECT_TRUE ((bool) extra (ids::redDotState));
+        EXPECT_EQ (presets.presetBox.getText(), "b");
+    }
+
+    EXPECT_EQ (dialogs->errorsShown, 0);
+}
+
+TEST_F (PresetManagerGuiTest, SaveAsOverAnExistingPresetReplacesOnlyThatFileOnceTheUserAgrees)
+{
+    auto& presets = buildBar();
+    makeEditAfterWatchStarted (-6.5f);
+    const FolderSnapshot before (presetsFolder());
+    dialogs->replace = true;
+    dialogs->answer = presetsFolder().getChildFile ("a.k407preset").getSiblingFile ("A.k407preset");
+
+    presets.buttonClicked (&presets.saveAsButton);
+
+    EXPECT_EQ (dialogs->askedAbout, juce::StringArray ("A.K407Preset"));
+    EXPECT_EQ (changedEntries (before, FolderSnapshot (presetsFolder())), std::set<std::string> { "A.K407Preset" });
+    EXPECT_DOUBLE_EQ (fileInput (preset ("A")), -6.5);
+    EXPECT_EQ (itemTexts(), juce::StringArray ({ "Default", "A", "b", "_c" }));
+    EXPECT_EQ (presets.presetBox.getText(), "A");
+    EXPECT_EQ (extra (ids::presetName).toString(), "A");
+}
+
+// Another instance, or the user by hand, adds or removes presets while the live preset is "b": the
+// list positions move under the stored index, but the bar shows b and Save writes b only.
+TEST_F (PresetManagerGuiTest, TheBoxAndSaveFollowTheLivePresetByNameAfterTheFolderChanged)
+{
+    struct Case
+    {
+        const char* change;
+        std::function<void()> apply;
+    };
+
+    const Case cases[] = {
+        { "a preset before it removed", [this] { preset ("A").deleteFile(); } },
+        { "a preset before it added", [this] { writePreset ("Aa", 1.0f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.change);
+        writePreset ("A", 3.0f);
+        preset ("Aa").deleteFile();
+        setExtra ("Default", ids::presetName);
+        buildBar();
+        bar->buttonClicked (&bar->nextButton);
+        bar->buttonClicked (&bar->nextButton);
+        ASSERT_EQ (extra (ids::presetName).toString(), "b");
+
+        c.apply();
+        auto& reopened = buildBar();
+        makeEditAfterWatchStarted (-6.5f);
+        const FolderSnapshot before (presetsFolder());
+
+        EXPECT_EQ (reopened.presetBox.getText(), "b");
+        EXPECT_EQ (reopened.presetBox.getItemText (reopened.presetBox.getSelectedItemIndex()), "b");
+
+        reopened.buttonClicked (&reopened.saveButton);
+
+        EXPECT_EQ (changedEntries (before, FolderSnapshot (presetsFolder())), std::set<std::string> { "b.K407Preset" });
+        EXPECT_DOUBLE_EQ (fileInput (preset ("b")), -6.5);
+    }
+}
+
+TEST_F (PresetManagerGuiTest, ALivePresetNoListedFileHoldsIsShownByNameWithNothingSelected)
+{
+    setExtra ("b", ids::presetName);
+    preset ("b").deleteFile();
+    auto& presets = buildBar();
+
+    EXPECT_EQ (presets.presetBox.getSelectedId(), 0);
+    EXPECT_EQ (presets.presetBox.getText(), "b");
+}
+
+// Files that stay listed but cannot be loaded: Previous and Next go past them to the next preset
+// that loads, and trying them rewrites no file.
+TEST_F (PresetManagerGuiTest, PreviousAndNextStepPastUnreadablePresetsAndRewriteNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> spoil;
+    };
+
+    const Case cases[] = {
+        { "empty", [] (const juce::File& f) { writeBytes (f, ""); } },
+        { "not a state block", [] (const juce::File& f) { writeBytes (f, "<K407/>"); } },
+        { "a pipe", [] (const juce::File& f) { ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "over 16 MB", [] (const juce::File& f)
+          {
+              writeBytes (f, stateBlock ("<K407/>"));
+              ASSERT_EQ (truncate (f.getFullPathName().toRawUTF8(), 16 * 1024 * 1024 + 1), 0);
+          } },
+        { "a dangling link", [] (const juce::File& f) { ASSERT_TRUE (f.getSiblingFile ("gone").createSymbolicLink (f, false)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writePreset ("A", 3.0f);
+        writePreset ("b", -4.0f);
+        auto& presets = buildBar();
+
+        for (const auto* name : { "A", "b" })
+        {
+            preset (name).deleteFile();
+            c.spoil (preset (name));
+        }
+
+        const FolderSnapshot before (presetsFolder(), FolderSnapshot::Rewrites::seen);
+
+        presets.buttonClicked (&presets.nextButton);
+        EXPECT_EQ (presets.presetBox.getText(), "_c");
+        EXPECT_FLOAT_EQ (input(), 7.5f);
+        EXPECT_EQ ((int) extra (ids::presetIndex), 3);
+
+        presets.buttonClicked (&presets.nextButton);
+        EXPECT_EQ (presets.presetBox.getText(), "_c");
+
+        setInput (-9.0f);
+        presets.buttonClicked (&presets.previousButton);
+        EXPECT_EQ (presets.presetBox.getText(), "Default");
+        EXPECT_EQ (extra (ids::presetName).toString(), "Default");
+        EXPECT_NE (input(), -9.0f);
+
+        EXPECT_EQ (itemTexts(), juce::StringArray ({ "Default", "A", "b", "_c" }));
+        EXPECT_TRUE (changedEntries (before, FolderSnapshot (presetsFolder(), FolderSnapshot::Rewrites::seen)).empty());
     }
 }
 
