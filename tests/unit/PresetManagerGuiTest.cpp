@@ -1,6 +1,7 @@
 #include "core/ParameterIds.h"
 #include "core/PluginProcessor.h"
 #include "core/StateBlockFile.h"
+#include "gui/PluginEditor.h"
 #include "gui/PresetManagerGui.h"
 #include "support/FolderSnapshot.h"
 #include "support/PanelSnapshot.h"
@@ -563,6 +564,122 @@ TEST_F (PresetManagerGuiTest, PaintsAtBothWindowSizes)
         EXPECT_EQ (image.getPixelAt (size.x / 2, size.y / 2 + 1), juce::Colour (0xffc9c9c9));
         EXPECT_EQ (presets.saveButton.getBounds(), juce::Rectangle<int> (0, 0, 70 * size.x / 450, size.y));
         EXPECT_EQ (presets.saveAsButton.getRight(), size.x);
+    }
+}
+
+namespace
+{
+// Whether the font draws the character as it draws a code point no face has: its missing-glyph box.
+bool drawnAsMissingGlyph (const juce::Font& font, juce::juce_wchar character)
+{
+    const auto draw = [&font] (juce::juce_wchar c)
+    {
+        juce::Image image (juce::Image::RGB, 64, 64, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawSingleLineText (juce::String::charToString (c), 8, 44);
+        return image;
+    };
+
+    const auto drawn = draw (character), missing = draw (0x10fffd);
+
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (drawn.getPixelAt (x, y) != missing.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+// The rows of the area in which something darker than the list's face is drawn.
+int rowsWithText (const juce::Image& image, const juce::Rectangle<int>& area)
+{
+    int rows = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        bool dark = false;
+
+        for (int x = area.getX(); x < area.getRight() && ! dark; ++x)
+            dark = image.getPixelAt (x, y).getBrightness() < 0.4f;
+
+        rows += dark ? 1 : 0;
+    }
+
+    return rows;
+}
+} // namespace
+
+// Names in six scripts and one of 230 characters, in the bar and its popup at both window sizes
+// (the bar is 450 x 38 in a window of 784 x 630, twice that in one of 1568 x 1260).
+TEST_F (PresetManagerGuiTest, NamesInEveryScriptAreLegibleAndALongOneKeepsToOneLine)
+{
+    const auto longName = juce::String::repeatedString ("Long tape name ", 16).substring (0, 230);
+    const juce::StringArray names { juce::CharPointer_UTF8 ("Caf\xc3\xa9 cr\xc3\xa8me \xc3\xa0 l'\xc3\xa9t\xc3\xa9"),
+                                    juce::CharPointer_UTF8 ("\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xae"),
+                                    juce::CharPointer_UTF8 ("\xd0\x9b\xd0\xb5\xd0\xbd\xd1\x82\xd0\xb0"),
+                                    juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83\x86\xe3\x83\xbc\xe3\x83\x97"),
+                                    juce::CharPointer_UTF8 ("\xe4\xb8\xad\xe6\x96\x87\xe7\xa3\x81\xe5\xb8\xa6"),
+                                    juce::CharPointer_UTF8 ("\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4 \xed\x85\x8c\xec\x9d\xb4\xed\x94\x84"),
+                                    longName };
+
+    for (const auto& name : names)
+        writePreset (name, 1.0f);
+
+    const PluginEditor editor (*processor); // installs the editor's typeface
+    const juce::Font font (14.0f);
+
+    for (const auto& name : names)
+        for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
+            if (*c != ' ')
+                EXPECT_FALSE (drawnAsMissingGlyph (font, *c)) << name << ": U+" << juce::String::toHexString ((int) *c);
+
+    for (const auto& size : { juce::Point<int> (450, 38), juce::Point<int> (900, 76) })
+    {
+        SCOPED_TRACE (size.toString());
+
+        for (const auto& selected : { names[3], longName })
+        {
+            setExtra (selected, ids::presetName);
+            auto& presets = buildBar (size.x, size.y);
+            ASSERT_EQ (presets.presetBox.getText(), selected);
+            const auto image = paintSnapshot (presets, "preset_bar_names_" + juce::String (size.x) + "_" + juce::String (selected.length()));
+
+            // One line of text, however long the name: no more rows than the font is high.
+            const auto box = presets.presetBox.getBounds().reduced (2, 2).withTrimmedRight (30);
+            EXPECT_LE (rowsWithText (image, box), (int) std::ceil (presets.presetBox.getHeight() * 0.6f));
+        }
+
+        // The popup's items, as wide as its column may be: no wider than the box.
+        juce::Label label;
+        label.setSize (bar->presetBox.getWidth(), bar->presetBox.getHeight());
+        bar->comboLaf.getOptionsForComboBoxPopupMenu (bar->presetBox, label);
+        const auto itemHeight = label.getHeight();
+        int columnWidth = 0;
+
+        for (int i = 0; i < bar->presetBox.getNumItems(); ++i)
+        {
+            int width = 0, height = 0;
+            bar->comboLaf.getIdealPopupMenuItemSize (bar->presetBox.getItemText (i), false, itemHeight, width, height);
+            EXPECT_LE (width, bar->presetBox.getWidth()) << bar->presetBox.getItemText (i);
+            columnWidth = juce::jmax (columnWidth, width);
+        }
+
+        juce::Image popup (juce::Image::ARGB, columnWidth, itemHeight * bar->presetBox.getNumItems(), true);
+        {
+            juce::Graphics g (popup);
+            bar->comboLaf.drawPopupMenuBackground (g, popup.getWidth(), popup.getHeight());
+
+            for (int i = 0; i < bar->presetBox.getNumItems(); ++i)
+                bar->comboLaf.drawPopupMenuItem (g, { 0, i * itemHeight, columnWidth, itemHeight }, false, true, i == 3,
+                                                 false, false, bar->presetBox.getItemText (i), {}, nullptr, nullptr);
+        }
+
+        juce::ImageComponent column;
+        column.setImage (popup);
+        column.setSize (popup.getWidth(), popup.getHeight());
+        paintSnapshot (column, "preset_popup_names_" + juce::String (size.x));
     }
 }
 
