@@ -1,3 +1,4 @@
+#include "support/FolderSnapshot.h"
 #include "support/HostedModule.h"
 #include "support/TemporaryDocumentsRoot.h"
 #include "support/VirtualDisplay.h"
@@ -9,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -228,4 +230,56 @@ TEST_F (EditorClickedInHostTest, TheSettingsMenuOpensAtItsButtonAndAboutShowsThe
     EXPECT_LT (brightness (editor.capture(), onPlate), 0.5f * brightness (before, onPlate));
     editor.click ({ 40, 1000 });
     EXPECT_NEAR (brightness (editor.capture(), onPlate), brightness (before, onPlate), 0.05f);
+}
+
+TEST_F (EditorClickedInHostTest, NextAndPreviousStepPastPresetsThatCannotBeReadAndRewriteNothing)
+{
+    writePreset ("Bright", 0.75f);
+    writePreset ("Dark", 0.25f);
+    const auto folder = presetsFolder (root);
+    ASSERT_TRUE (folder.getChildFile ("Broken.K407Preset").create());
+    ASSERT_EQ (mkfifo (folder.getChildFile ("Choked.K407Preset").getFullPathName().toRawUTF8(), 0600), 0);
+    const auto bright = storedValue (folder.getChildFile ("Bright.K407Preset"), inputId);
+    const auto dark = storedValue (folder.getChildFile ("Dark.K407Preset"), inputId);
+
+    k407host::PluginHost plugin (k407e2e::builtModule());
+    ClickedEditor editor (plugin);
+    ASSERT_TRUE (editor.isOpen());
+    editor.click (nextButton);
+    ASSERT_EQ (storedValue (plugin.saveState(), inputId), bright);
+    const FolderSnapshot before (folder, FolderSnapshot::Rewrites::seen);
+
+    editor.click (nextButton);
+    EXPECT_EQ (storedValue (plugin.saveState(), inputId), dark);
+    editor.click (previousButton);
+    EXPECT_EQ (storedValue (plugin.saveState(), inputId), bright);
+
+    EXPECT_TRUE (changedEntries (before, FolderSnapshot (folder, FolderSnapshot::Rewrites::seen)).empty());
+}
+
+TEST_F (EditorClickedInHostTest, ListingsOfTheModuleKeepALinkALinkAndAProtectedPresetAsItWas)
+{
+    writePreset ("Bright", 0.75f);
+    writePreset ("Protected", 0.25f);
+    const auto folder = presetsFolder (root);
+    const auto elsewhere = root.folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Bright.K407Preset").moveFileTo (elsewhere.getChildFile ("Bright.K407Preset")));
+    ASSERT_TRUE (elsewhere.getChildFile ("Bright.K407Preset").createSymbolicLink (folder.getChildFile ("Linked.K407Preset"), false));
+    ASSERT_EQ (chmod (folder.getChildFile ("Protected.K407Preset").getFullPathName().toRawUTF8(), 0444), 0);
+    const FolderSnapshot before (folder), elsewhereBefore (elsewhere);
+
+    // Both the instance and its editor list the folder; the link's target is stamped with the
+    // link's name, in its own folder.
+    k407host::PluginHost plugin (k407e2e::builtModule());
+    ClickedEditor editor (plugin);
+    ASSERT_TRUE (editor.isOpen());
+
+    EXPECT_TRUE (changedEntries (before, FolderSnapshot (folder)).empty());
+    EXPECT_EQ (changedEntries (elsewhereBefore, FolderSnapshot (elsewhere)), std::set<std::string> { "Bright.K407Preset" });
+    juce::MemoryBlock target;
+    ASSERT_TRUE (elsewhere.getChildFile ("Bright.K407Preset").loadFileAsData (target));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (target.getData(), (int) target.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NE (xml->getChildByAttribute ("value", "Linked"), nullptr);
 }
