@@ -12,6 +12,11 @@ constexpr int markRepaintMs = 500;
 constexpr int modifiedWatchDelayMs = 1000;
 constexpr int modifiedWatchPeriodMs = 1000;
 
+juce::String presetNameOf (const juce::String& path)
+{
+    return juce::File (path).getFileName().dropLastCharacters (ids::presetExtensionLength);
+}
+
 // The platform's file chooser and message box.
 class NativePresetDialogs : public PresetDialogs
 {
@@ -28,7 +33,8 @@ public:
     void askToReplace (const juce::File& existing, std::function<void (bool)> onAnswered) override
     {
         juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "File already exists",
-                                            "There's already a preset called \"" + existing.getFileName() + "\".\n\nDo you want to replace it?",
+                                            "There's already a preset called \"" + presetNameOf (existing.getFullPathName())
+                                                + "\".\n\nDo you want to replace it?",
                                             "Replace", "Cancel", nullptr,
                                             juce::ModalCallbackFunction::create ([onAnswered] (int result) { onAnswered (result != 0); }));
     }
@@ -42,11 +48,6 @@ public:
 private:
     std::unique_ptr<juce::FileChooser> fileChooser;
 };
-
-juce::String presetNameOf (const juce::String& path)
-{
-    return juce::File (path).getFileName().dropLastCharacters (ids::presetExtensionLength);
-}
 
 // The preset file a Save As choice stands for: the extension, in any letter case, ends the name.
 juce::File presetFileFor (const juce::File& chosen)

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <optional>
 #include <sys/stat.h>
@@ -17,7 +18,10 @@ namespace
 const juce::String inputId { "qv_k407_input_sldr" }, outputId { "qv_k407_output_sldr" };
 
 // Centres of the preset bar's buttons in a window 1568 wide: the bar sits at (559, 8, 450, 38).
-const juce::Point<int> saveButton { 594, 27 }, previousButton { 646, 27 }, nextButton { 923, 27 };
+const juce::Point<int> saveButton { 594, 27 }, previousButton { 646, 27 }, nextButton { 923, 27 }, saveAsButton { 974, 27 };
+
+// The file name box of the Save As dialog, which the window manager opens over the editor's lower right.
+const juce::Point<int> saveAsFileName { 1285, 986 };
 
 juce::File presetsFolder (const TemporaryDocumentsRoot& root)
 {
@@ -106,6 +110,36 @@ public:
 
     bool isOpen() const { return editor != nullptr && editor->getPeer() != nullptr; }
     juce::Rectangle<int> bounds() const { return editor->getLocalBounds(); }
+
+    // Types the text into the window that has the keyboard focus, key by key.
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+        {
+            const juce::String name = c == '.' ? juce::String ("period") : juce::String::charToString (c);
+            press (XStringToKeysym (name.toRawUTF8()), juce::CharacterFunctions::isUpperCase (c));
+        }
+    }
+
+    void press (KeySym key, bool shifted = false)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+        const auto shift = XKeysymToKeycode (display, XK_Shift_L);
+
+        if (shifted)
+            XTestFakeKeyEvent (display, shift, True, CurrentTime);
+
+        XTestFakeKeyEvent (display, XKeysymToKeycode (display, key), True, CurrentTime);
+        XTestFakeKeyEvent (display, XKeysymToKeycode (display, key), False, CurrentTime);
+
+        if (shifted)
+            XTestFakeKeyEvent (display, shift, False, CurrentTime);
+
+        XFlush (display);
+        XCloseDisplay (display);
+        runMessageLoop (150);
+    }
 
     void click (juce::Point<int> where)
     {
@@ -282,4 +316,46 @@ TEST_F (EditorClickedInHostTest, ListingsOfTheModuleKeepALinkALinkAndAProtectedP
     const auto xml = juce::AudioProcessor::getXmlFromBinary (target.getData(), (int) target.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_NE (xml->getChildByAttribute ("value", "Linked"), nullptr);
+}
+
+// The Save As dialog of the module, typed into as a user types: a name that exists, with or without
+// the extension, is asked about, and declining keeps every file as it was.
+TEST_F (EditorClickedInHostTest, SaveAsOverAnExistingPresetAsksHoweverTheNameIsTyped)
+{
+    writePreset ("Bright", 0.75f);
+    const auto folder = presetsFolder (root);
+    const auto bright = folder.getChildFile ("Bright.K407Preset");
+
+    k407host::PluginHost plugin (k407e2e::builtModule());
+    ClickedEditor editor (plugin);
+    ASSERT_TRUE (editor.isOpen());
+    plugin.setParameterValue (outputId, 0.9f);
+    runMessageLoop (200);
+    const auto changed = storedValue (plugin.saveState(), outputId);
+    const FolderSnapshot before (folder);
+
+    for (const auto* typed : { "Bright", "Bright.k407preset" })
+    {
+        SCOPED_TRACE (typed);
+        editor.click (saveAsButton);
+        editor.click (saveAsFileName);
+        editor.type (typed);
+        editor.press (XK_Return);
+        editor.press (XK_Escape);
+        runMessageLoop (300);
+
+        EXPECT_TRUE (changedEntries (before, FolderSnapshot (folder)).empty());
+        EXPECT_EQ (storedValue (plugin.saveState(), outputId), changed);
+    }
+
+    // Agreeing replaces that preset only.
+    editor.click (saveAsButton);
+    editor.click (saveAsFileName);
+    editor.type ("Bright");
+    editor.press (XK_Return);
+    editor.press (XK_Return);
+    runMessageLoop (300);
+
+    EXPECT_EQ (changedEntries (before, FolderSnapshot (folder)), std::set<std::string> { "Bright.K407Preset" });
+    EXPECT_EQ (storedValue (bright, outputId), changed);
 }
