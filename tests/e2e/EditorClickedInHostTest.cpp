@@ -57,7 +57,7 @@ std::optional<double> storedValue (const juce::File& file, const juce::String& i
 class ClickedEditor
 {
 public:
-    explicit ClickedEditor (k407host::PluginHost& pluginHost)
+    explicit ClickedEditor (k407host::PluginHost& pluginHost, juce::Point<int> size = { 1568, 1260 })
         : host (pluginHost),
           editor (host.instance().createEditorIfNeeded())
     {
@@ -68,7 +68,7 @@ public:
         editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         editor->setVisible (true);
         runMessageLoop (300);
-        editor->setSize (1568, 1260);
+        editor->setSize (size.x, size.y);
         runMessageLoop (500);
     }
 
@@ -358,4 +358,87 @@ TEST_F (EditorClickedInHostTest, SaveAsOverAnExistingPresetAsksHoweverTheNameIsT
 
     EXPECT_EQ (changedEntries (before, FolderSnapshot (folder)), std::set<std::string> { "Bright.K407Preset" });
     EXPECT_EQ (storedValue (bright, outputId), changed);
+}
+
+// Another instance removes a preset listed before the live one: the reopened editor shows the live
+// preset by its name, and Save writes that preset's file only.
+TEST_F (EditorClickedInHostTest, SaveWritesTheLivePresetAfterTheFolderChangedUnderTheEditor)
+{
+    writePreset ("Aa", 0.75f);
+    writePreset ("Bb", 0.5f);
+    writePreset ("Cc", 0.25f);
+    const auto folder = presetsFolder (root);
+
+    k407host::PluginHost plugin (k407e2e::builtModule());
+    {
+        ClickedEditor editor (plugin);
+        ASSERT_TRUE (editor.isOpen());
+
+        for (int i = 0; i < 3; ++i)
+            editor.click (nextButton);
+    }
+
+    ASSERT_EQ (storedValue (plugin.saveState(), inputId), storedValue (folder.getChildFile ("Cc.K407Preset"), inputId));
+    ASSERT_TRUE (folder.getChildFile ("Aa.K407Preset").deleteFile());
+    plugin.setParameterValue (outputId, 0.9f);
+    runMessageLoop (200);
+    const auto changed = storedValue (plugin.saveState(), outputId);
+
+    ClickedEditor reopened (plugin);
+    ASSERT_TRUE (reopened.isOpen());
+    const FolderSnapshot before (folder);
+    reopened.click (saveButton);
+
+    EXPECT_EQ (changedEntries (before, FolderSnapshot (folder)), std::set<std::string> { "Cc.K407Preset" });
+    EXPECT_EQ (storedValue (folder.getChildFile ("Cc.K407Preset"), outputId), changed);
+}
+
+// The preset list opened in the module's window at both window sizes, over names in six scripts
+// and one of 230 characters. With K407_SNAPSHOT_DIR set, the pictures are written there to be
+// looked at.
+TEST_F (EditorClickedInHostTest, ThePresetListOpensOverNamesInSixScriptsAtBothWindowSizes)
+{
+    const juce::StringArray names { juce::CharPointer_UTF8 ("Caf\xc3\xa9 cr\xc3\xa8me"),
+                                    juce::CharPointer_UTF8 ("\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xae"),
+                                    juce::CharPointer_UTF8 ("\xd0\x9b\xd0\xb5\xd0\xbd\xd1\x82\xd0\xb0"),
+                                    juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83\x86\xe3\x83\xbc\xe3\x83\x97"),
+                                    juce::CharPointer_UTF8 ("\xe4\xb8\xad\xe6\x96\x87\xe7\xa3\x81\xe5\xb8\xa6"),
+                                    juce::CharPointer_UTF8 ("\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4 \xed\x85\x8c\xec\x9d\xb4\xed\x94\x84"),
+                                    juce::String::repeatedString ("Long tape name ", 16).substring (0, 230) };
+
+    for (const auto& name : names)
+        writePreset (name, 0.5f);
+
+    const auto snapshots = juce::SystemStats::getEnvironmentVariable ("K407_SNAPSHOT_DIR", {});
+
+    for (const auto& size : { juce::Point<int> (784, 630), juce::Point<int> (1568, 1260) })
+    {
+        SCOPED_TRACE (size.toString());
+        k407host::PluginHost plugin (k407e2e::builtModule());
+        ClickedEditor editor (plugin, size);
+        ASSERT_TRUE (editor.isOpen());
+
+        // The list is centred in the top bar, whose size follows the window's.
+        const auto box = juce::Point<int> (size.x / 2, 27 * size.x / 1568);
+        const auto closed = editor.capture();
+        editor.click (box);
+        const auto open = editor.capture();
+
+        if (snapshots.isNotEmpty())
+        {
+            juce::FileOutputStream out (juce::File (snapshots).getChildFile ("preset_list_open_" + juce::String (size.x) + ".png"));
+            out.setPosition (0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream (open, out);
+        }
+
+        // The popup covers the deck below the list, in the list's light grey, and ends within
+        // the window: no column stretches to the screen's width.
+        const juce::Point<int> belowTheList { size.x / 2, size.y / 4 };
+        EXPECT_NE (closed.getPixelAt (belowTheList.x, belowTheList.y), juce::Colour (0xffc9c9c9));
+        EXPECT_EQ (open.getPixelAt (belowTheList.x, belowTheList.y), juce::Colour (0xffc9c9c9));
+        EXPECT_NE (open.getPixelAt (size.x - 4, size.y / 4), juce::Colour (0xffc9c9c9));
+
+        editor.press (XK_Escape);
+    }
 }
