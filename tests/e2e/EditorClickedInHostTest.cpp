@@ -432,12 +432,23 @@ TEST_F (EditorClickedInHostTest, ThePresetListOpensOverNamesInSixScriptsAtBothWi
             juce::PNGImageFormat().writeImageToStream (open, out);
         }
 
-        // The popup covers the deck below the list, in the list's light grey, and ends within
-        // the window: no column stretches to the screen's width.
-        const juce::Point<int> belowTheList { size.x / 2, size.y / 4 };
-        EXPECT_NE (closed.getPixelAt (belowTheList.x, belowTheList.y), juce::Colour (0xffc9c9c9));
-        EXPECT_EQ (open.getPixelAt (belowTheList.x, belowTheList.y), juce::Colour (0xffc9c9c9));
-        EXPECT_NE (open.getPixelAt (size.x - 4, size.y / 4), juce::Colour (0xffc9c9c9));
+        // Along the popup's second item, right of the list's centre: the popup's light grey shows
+        // once it is open, and ends within the list's width; a column stretched by the long name
+        // would run on to the window's edge.
+        const auto y = 100 * size.x / 1568;
+        const auto greyRightOfCentre = [&] (const juce::Image& image)
+        {
+            int count = 0;
+
+            for (int x = size.x / 2; x < size.x; ++x)
+                count += image.getPixelAt (x, y) == juce::Colour (0xffc9c9c9) ? 1 : 0;
+
+            return count;
+        };
+
+        EXPECT_EQ (greyRightOfCentre (closed), 0);
+        EXPECT_GT (greyRightOfCentre (open), size.x / 40);
+        EXPECT_LT (greyRightOfCentre (open), size.x / 8);
 
         editor.press (XK_Escape);
     }
