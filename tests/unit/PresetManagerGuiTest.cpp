@@ -52,6 +52,12 @@ protected:
 
     juce::File presetsFolder() const { return processor->presetsFolder; }
 
+    // The entries of the presets folder that differ from the snapshot.
+    std::set<std::string> changedSince (const FolderSnapshot& before) const
+    {
+        return changedEntries (before, FolderSnapshot (presetsFolder()));
+    }
+
     juce::File preset (const juce::String& name) const { return presetsFolder().getChildFile (name + ids::presetExtension); }
 
     void writePreset (const juce::String& name, float input, const juce::String& extras = {}) const
@@ -135,6 +141,7 @@ TEST_F (PresetManagerGuiTest, ListsThePresetsInOrderAndSelectsTheLivePresetWitho
     setExtra (1, ids::redDotState);
     setInput (-9.0f);
 
+    const FolderSnapshot before (presetsFolder());
     auto& presets = buildBar();
 
     EXPECT_EQ (itemTexts(), juce::StringArray ({ "Default", "A", "b", "_c" }));
@@ -143,11 +150,14 @@ TEST_F (PresetManagerGuiTest, ListsThePresetsInOrderAndSelectsTheLivePresetWitho
     EXPECT_FLOAT_EQ (input(), -9.0f);
     EXPECT_TRUE ((bool) extra (ids::redDotState));
     EXPECT_FALSE (presets.presetLoadedPending);
+    // The listing stamps the names into the files that lacked them, and touches nothing else.
+    EXPECT_EQ (changedSince (before), (std::set<std::string> { "A.K407Preset", "b.K407Preset", "_c.K407Preset" }));
 }
 
 TEST_F (PresetManagerGuiTest, PreviousAndNextStopAtTheEndsAndLoadTheNeighbourOnce)
 {
     auto& presets = buildBar();
+    const FolderSnapshot before (presetsFolder());
     setInput (-9.0f);
 
     presets.buttonClicked (&presets.previousButton);
@@ -171,12 +181,14 @@ TEST_F (PresetManagerGuiTest, PreviousAndNextStopAtTheEndsAndLoadTheNeighbourOnc
     EXPECT_FLOAT_EQ (input(), 7.5f);
     presets.buttonClicked (&presets.nextButton);
     EXPECT_EQ (presets.presetBox.getSelectedId(), 4);
+    EXPECT_TRUE (changedSince (before).empty());
 }
 
 TEST_F (PresetManagerGuiTest, NextWithNothingSelectedLoadsTheFirstPreset)
 {
     setExtra ("Unlisted", ids::presetName);
     auto& presets = buildBar();
+    const FolderSnapshot before (presetsFolder());
     EXPECT_EQ (presets.presetBox.getSelectedId(), 0);
     EXPECT_EQ (presets.presetBox.getText(), "Unlisted");
 
@@ -184,12 +196,14 @@ TEST_F (PresetManagerGuiTest, NextWithNothingSelectedLoadsTheFirstPreset)
 
     EXPECT_EQ (presets.presetBox.getSelectedId(), 1);
     EXPECT_EQ ((int) extra (ids::presetIndex), 0);
+    EXPECT_TRUE (changedSince (before).empty());
 }
 
 TEST_F (PresetManagerGuiTest, ChoosingTheSelectedItemAgainReloadsItAndClearsTheMark)
 {
     setExtra ("A", ids::presetName);
     auto& presets = buildBar();
+    const FolderSnapshot before (presetsFolder());
     setInput (-9.0f);
     setExtra (1, ids::redDotState);
 
@@ -208,6 +222,7 @@ TEST_F (PresetManagerGuiTest, ChoosingTheSelectedItemAgainReloadsItAndClearsTheM
     EXPECT_EQ (actions, 1);
     EXPECT_FLOAT_EQ (input(), 3.0f);
     EXPECT_FALSE ((bool) extra (ids::redDotState));
+    EXPECT_TRUE (changedSince (before).empty());
 }
 
 TEST_F (PresetManagerGuiTest, ALoadKeepsThePanelsAndOnlyLaterEditsSetTheMark)
@@ -215,6 +230,7 @@ TEST_F (PresetManagerGuiTest, ALoadKeepsThePanelsAndOnlyLaterEditsSetTheMark)
     setExtra (2.0, ids::expandFx);
     setExtra (2.0, ids::expandLowerBar);
     auto& presets = buildBar();
+    const FolderSnapshot before (presetsFolder());
 
     presets.buttonClicked (&presets.nextButton);
 
@@ -233,12 +249,14 @@ TEST_F (PresetManagerGuiTest, ALoadKeepsThePanelsAndOnlyLaterEditsSetTheMark)
 
     const auto image = paintSnapshot (presets, "preset_bar_marked");
     EXPECT_EQ (image.getPixelAt (4, 4), juce::Colour (0xffff0000));
+    EXPECT_TRUE (changedSince (before).empty());
 }
 
 TEST_F (PresetManagerGuiTest, SaveWritesTheSelectedPresetAndClearsTheMark)
 {
     setExtra ("A", ids::presetName);
     auto& presets = buildBar();
+    const FolderSnapshot before (presetsFolder());
     makeEditAfterWatchStarted (-6.5f);
     ASSERT_TRUE ((bool) extra (ids::redDotState));
 
@@ -250,6 +268,7 @@ TEST_F (PresetManagerGuiTest, SaveWritesTheSelectedPresetAndClearsTheMark)
     EXPECT_FALSE ((bool) extra (ids::redDotState));
     EXPECT_TRUE (presets.presetLoadedPending);
     EXPECT_EQ (dialogs->errorsShown, 0);
+    EXPECT_EQ (changedSince (before), std::set<std::string> { "A.K407Preset" });
 }
 
 TEST_F (PresetManagerGuiTest, SaveOfAPresetNoListedFileHoldsAsksForANewFile)
@@ -262,7 +281,7 @@ TEST_F (PresetManagerGuiTest, SaveOfAPresetNoListedFileHoldsAsksForANewFile)
     presets.buttonClicked (&presets.saveButton);
 
     EXPECT_EQ (dialogs->choosersShown, 1);
-    EXPECT_TRUE (changedEntries (before, FolderSnapshot (presetsFolder())).empty());
+    EXPECT_TRUE (changedSince (before).empty());
     EXPECT_FALSE (presets.presetLoadedPending);
 }
 
@@ -273,17 +292,20 @@ TEST_F (PresetManagerGuiTest, AFailedSaveShowsTheErrorAndKeepsTheMark)
     makeEditAfterWatchStarted (-6.5f);
     preset ("A").deleteFile();
     preset ("A").getChildFile ("inside").create();
+    const FolderSnapshot before (presetsFolder());
 
     presets.buttonClicked (&presets.saveButton);
 
     EXPECT_EQ (dialogs->errorsShown, 1);
     EXPECT_TRUE ((bool) extra (ids::redDotState));
     EXPECT_FALSE (presets.presetLoadedPending);
+    EXPECT_TRUE (changedSince (before).empty());
 }
 
 TEST_F (PresetManagerGuiTest, SaveAsIntoThePresetsFolderMakesTheNewFileTheLivePreset)
 {
     auto& presets = buildBar();
+    const FolderSnapshot before (presetsFolder());
     makeEditAfterWatchStarted (-6.5f);
     dialogs->answer = presetsFolder().getChildFile ("Mix");
 
@@ -299,6 +321,7 @@ TEST_F (PresetManagerGuiTest, SaveAsIntoThePresetsFolderMakesTheNewFileTheLivePr
     EXPECT_FALSE ((bool) extra (ids::redDotState));
     EXPECT_TRUE (processor->hostNotifyPending);
     EXPECT_EQ (dialogs->errorsShown, 0);
+    EXPECT_EQ (changedSince (before), std::set<std::string> { "Mix.K407Preset" });
 }
 
 TEST_F (PresetManagerGuiTest, SaveAsRefusesNamesThatCannotBePresets)
@@ -311,12 +334,12 @@ TEST_F (PresetManagerGuiTest, SaveAsRefusesNamesThatCannotBePresets)
         SCOPED_TRACE (chosenName);
         makeEditAfterWatchStarted (edit += 1.0f);
         const auto errorsBefore = dialogs->errorsShown;
-        const auto filesBefore = presetsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*");
+        const FolderSnapshot before (presetsFolder());
 
         presets.handleSaveAsResult (presetsFolder().getChildFile (chosenName));
 
         EXPECT_EQ (dialogs->errorsShown, errorsBefore + 1);
-        EXPECT_EQ (presetsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), filesBefore);
+        EXPECT_TRUE (changedSince (before).empty());
         EXPECT_TRUE ((bool) extra (ids::redDotState));
     }
 }
@@ -324,6 +347,7 @@ TEST_F (PresetManagerGuiTest, SaveAsRefusesNamesThatCannotBePresets)
 TEST_F (PresetManagerGuiTest, SaveAsThatCannotWriteShowsTheErrorAndChangesNothing)
 {
     auto& presets = buildBar();
+    const FolderSnapshot before (presetsFolder());
     makeEditAfterWatchStarted (-6.5f);
     const auto nameBefore = extra (ids::presetName).toString();
 
@@ -332,6 +356,7 @@ TEST_F (PresetManagerGuiTest, SaveAsThatCannotWriteShowsTheErrorAndChangesNothin
     EXPECT_EQ (dialogs->errorsShown, 1);
     EXPECT_TRUE ((bool) extra (ids::redDotState));
     EXPECT_EQ (extra (ids::presetName).toString(), nameBefore);
+    EXPECT_TRUE (changedSince (before).empty());
 }
 
 TEST_F (PresetManagerGuiTest, SaveAsOutsideThePresetsFolderUnderAListedNameSelectsNothingNew)
@@ -348,7 +373,7 @@ TEST_F (PresetManagerGuiTest, SaveAsOutsideThePresetsFolderUnderAListedNameSelec
     // folder's own "A".
     EXPECT_DOUBLE_EQ (fileInput (outside), -6.5);
     EXPECT_EQ (fileExtra (outside, ids::presetName), "A");
-    EXPECT_TRUE (changedEntries (before, FolderSnapshot (presetsFolder())).empty());
+    EXPECT_TRUE (changedSince (before).empty());
     EXPECT_EQ (presets.presetBox.getSelectedId(), 3);
     EXPECT_EQ (extra (ids::presetName).toString(), "b");
     EXPECT_TRUE ((bool) extra (ids::redDotState));
@@ -357,6 +382,7 @@ TEST_F (PresetManagerGuiTest, SaveAsOutsideThePresetsFolderUnderAListedNameSelec
 TEST_F (PresetManagerGuiTest, CancellingSaveAsChangesNothing)
 {
     auto& presets = buildBar();
+    const FolderSnapshot before (presetsFolder());
     setExtra (1, ids::redDotState);
     dialogs->answer = juce::File();
 
@@ -365,6 +391,7 @@ TEST_F (PresetManagerGuiTest, CancellingSaveAsChangesNothing)
     EXPECT_EQ (dialogs->errorsShown, 0);
     EXPECT_EQ (presets.presetBox.getNumItems(), 4);
     EXPECT_TRUE ((bool) extra (ids::redDotState));
+    EXPECT_TRUE (changedSince (before).empty());
 }
 
 TEST_F (PresetManagerGuiTest, APresetThatWentMissingOrUnreadableIsNotLoadedAndNothingIsRewritten)
@@ -418,7 +445,7 @@ TEST_F (PresetManagerGuiTest, SaveAsOverAnExistingPresetAsksWhateverWasTypedAndD
         presets.buttonClicked (&presets.saveAsButton);
 
         EXPECT_EQ (dialogs->askedAbout, juce::StringArray ("A.K407Preset"));
-        EXPECT_TRUE (changedEntries (before, FolderSnapshot (presetsFolder())).empty());
+        EXPECT_TRUE (changedSince (before).empty());
         EXPECT_FLOAT_EQ (input(), -6.5f);
         EXPECT_EQ (extra (ids::presetName).toString(), "b");
         EXPECT_TRUE ((bool) extra (ids::redDotState));
@@ -439,7 +466,7 @@ TEST_F (PresetManagerGuiTest, SaveAsOverAnExistingPresetReplacesOnlyThatFileOnce
     presets.buttonClicked (&presets.saveAsButton);
 
     EXPECT_EQ (dialogs->askedAbout, juce::StringArray ("A.K407Preset"));
-    EXPECT_EQ (changedEntries (before, FolderSnapshot (presetsFolder())), std::set<std::string> { "A.K407Preset" });
+    EXPECT_EQ (changedSince (before), std::set<std::string> { "A.K407Preset" });
     EXPECT_DOUBLE_EQ (fileInput (preset ("A")), -6.5);
     EXPECT_EQ (itemTexts(), juce::StringArray ({ "Default", "A", "b", "_c" }));
     EXPECT_EQ (presets.presetBox.getText(), "A");
@@ -482,7 +509,7 @@ TEST_F (PresetManagerGuiTest, TheBoxAndSaveFollowTheLivePresetByNameAfterTheFold
 
         reopened.buttonClicked (&reopened.saveButton);
 
-        EXPECT_EQ (changedEntries (before, FolderSnapshot (presetsFolder())), std::set<std::string> { "b.K407Preset" });
+        EXPECT_EQ (changedSince (before), std::set<std::string> { "b.K407Preset" });
         EXPECT_DOUBLE_EQ (fileInput (preset ("b")), -6.5);
     }
 }
@@ -555,6 +582,8 @@ TEST_F (PresetManagerGuiTest, PreviousAndNextStepPastUnreadablePresetsAndRewrite
 
 TEST_F (PresetManagerGuiTest, PaintsAtBothWindowSizes)
 {
+    const FolderSnapshot before (presetsFolder());
+
     for (const auto& size : { juce::Point<int> (450, 38), juce::Point<int> (225, 19) })
     {
         auto& presets = buildBar (size.x, size.y);
@@ -565,6 +594,7 @@ TEST_F (PresetManagerGuiTest, PaintsAtBothWindowSizes)
         EXPECT_EQ (presets.saveButton.getBounds(), juce::Rectangle<int> (0, 0, 70 * size.x / 450, size.y));
         EXPECT_EQ (presets.saveAsButton.getRight(), size.x);
     }
+    EXPECT_EQ (changedSince (before), (std::set<std::string> { "A.K407Preset", "b.K407Preset", "_c.K407Preset" }));
 }
 
 namespace
