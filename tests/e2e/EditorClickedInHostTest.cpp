@@ -1,5 +1,6 @@
 #include "support/FolderSnapshot.h"
 #include "support/HostedModule.h"
+#include "support/PresetNames.h"
 #include "support/TemporaryDocumentsRoot.h"
 #include "support/VirtualDisplay.h"
 
@@ -398,13 +399,7 @@ TEST_F (EditorClickedInHostTest, SaveWritesTheLivePresetAfterTheFolderChangedUnd
 // looked at.
 TEST_F (EditorClickedInHostTest, ThePresetListOpensOverNamesInSixScriptsAtBothWindowSizes)
 {
-    const juce::StringArray names { juce::CharPointer_UTF8 ("Caf\xc3\xa9 cr\xc3\xa8me"),
-                                    juce::CharPointer_UTF8 ("\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xae"),
-                                    juce::CharPointer_UTF8 ("\xd0\x9b\xd0\xb5\xd0\xbd\xd1\x82\xd0\xb0"),
-                                    juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83\x86\xe3\x83\xbc\xe3\x83\x97"),
-                                    juce::CharPointer_UTF8 ("\xe4\xb8\xad\xe6\x96\x87\xe7\xa3\x81\xe5\xb8\xa6"),
-                                    juce::CharPointer_UTF8 ("\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4 \xed\x85\x8c\xec\x9d\xb4\xed\x94\x84"),
-                                    juce::String::repeatedString ("Long tape name ", 16).substring (0, 230) };
+    const auto names = presetNamesInSixScriptsAndALongOne();
 
     for (const auto& name : names)
         writePreset (name, 0.5f);
