@@ -33,9 +33,16 @@ FallbackTypeface::FallbackTypeface (juce::Typeface::Ptr primaryFace, FaceLookup 
 {
 }
 
+// The embedded face is never replaced, so it is read without the lock.
 float FallbackTypeface::getAscent() const { return faces.front()->getAscent(); }
 float FallbackTypeface::getDescent() const { return faces.front()->getDescent(); }
 float FallbackTypeface::getHeightToPointsFactor() const { return faces.front()->getHeightToPointsFactor(); }
+
+juce::Typeface::Ptr FallbackTypeface::faceAt (size_t index)
+{
+    const juce::ScopedLock scope (lock);
+    return index < faces.size() ? faces[index] : nullptr;
+}
 
 bool FallbackTypeface::hasGlyph (juce::Typeface& face, juce::juce_wchar character)
 {
@@ -103,7 +110,7 @@ float FallbackTypeface::getStringWidth (const juce::String& text)
 {
     float width = 0.0f;
     forEachRun (text, [this] (juce::juce_wchar c) { return faceFor (c); },
-                [&] (size_t face, const juce::String& run) { width += faces[face]->getStringWidth (run); });
+                [&] (size_t face, const juce::String& run) { width += faceAt (face)->getStringWidth (run); });
     return width;
 }
 
@@ -116,7 +123,7 @@ void FallbackTypeface::getGlyphPositions (const juce::String& text, juce::Array<
     {
         juce::Array<int> runGlyphs;
         juce::Array<float> runOffsets;
-        faces[face]->getGlyphPositions (run, runGlyphs, runOffsets);
+        faceAt (face)->getGlyphPositions (run, runGlyphs, runOffsets);
 
         for (int i = 0; i < runGlyphs.size() && i + 1 < runOffsets.size(); ++i)
         {
@@ -130,18 +137,14 @@ void FallbackTypeface::getGlyphPositions (const juce::String& text, juce::Array<
 
 bool FallbackTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
 {
-    const auto face = (size_t) (glyphNumber / faceGlyphSpan);
-    return glyphNumber >= 0 && face < faces.size() && faces[face]->getOutlineForGlyph (glyphNumber % faceGlyphSpan, path);
+    const auto face = glyphNumber >= 0 ? faceAt ((size_t) (glyphNumber / faceGlyphSpan)) : nullptr;
+    return face != nullptr && face->getOutlineForGlyph (glyphNumber % faceGlyphSpan, path);
 }
 
 juce::EdgeTable* FallbackTypeface::getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight)
 {
-    const auto face = (size_t) (glyphNumber / faceGlyphSpan);
-
-    if (glyphNumber < 0 || face >= faces.size())
-        return nullptr;
-
-    return faces[face]->getEdgeTableForGlyph (glyphNumber % faceGlyphSpan, transform, fontHeight);
+    const auto face = glyphNumber >= 0 ? faceAt ((size_t) (glyphNumber / faceGlyphSpan)) : nullptr;
+    return face != nullptr ? face->getEdgeTableForGlyph (glyphNumber % faceGlyphSpan, transform, fontHeight) : nullptr;
 }
 
 #if JUCE_LINUX || JUCE_BSD

@@ -33,6 +33,7 @@ public:
 private:
     // The position in `faces` of the face that draws the character.
     size_t faceFor (juce::juce_wchar character);
+    juce::Typeface::Ptr faceAt (size_t index);
 
     const FaceLookup lookup;
     std::vector<juce::Typeface::Ptr> faces; // the embedded face first

@@ -221,9 +221,12 @@ void PresetManagerGui::selectLivePreset()
     const auto name = livePresetName();
     int itemId = 0;
 
-    for (int i = 0; i < presetPaths.size() && itemId == 0; ++i)
-        if (presetNameOf (presetPaths[i]) == name && presetBox.indexOfItemId (i + 1) >= 0)
-            itemId = i + 1;
+    // Where file names ignore letter case, a preset renamed only in case is still the same file.
+    for (const auto ignoringCase : { false, ! juce::File::areFileNamesCaseSensitive() })
+        for (int i = 0; i < presetPaths.size() && itemId == 0; ++i)
+            if ((ignoringCase ? presetNameOf (presetPaths[i]).equalsIgnoreCase (name) : presetNameOf (presetPaths[i]) == name)
+                && presetBox.indexOfItemId (i + 1) >= 0)
+                itemId = i + 1;
 
     presetBox.setSelectedId (itemId, juce::dontSendNotification);
 
