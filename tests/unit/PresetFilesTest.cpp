@@ -1,11 +1,13 @@
 #include "core/ParameterIds.h"
 #include "core/PresetFiles.h"
+#include "core/StateBlockFile.h"
 #include "support/FolderSnapshot.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryDocumentsRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 
 namespace
@@ -282,6 +284,72 @@ TEST_F (PresetFilesTest, ListingKeepsLinksPermissionsAndProtectedFilesAsTheUserM
     ASSERT_EQ (stat (path ("Private").toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 07777, 0640u);
     EXPECT_EQ (readBytes (preset ("Private")), stateBlock (R"(<K407><EXTRA id="qv_k407_presetname" value="Private"/></K407>)"));
+}
+
+// Every write of a state file (the listing's stamping, the global settings, the preset bar's saves)
+// goes through one function, which keeps what the user made of the file it replaces.
+TEST_F (PresetFilesTest, WritingAStateFileKeepsLinksAndPermissionsAndLeavesProtectedFilesAlone)
+{
+    const auto elsewhere = root.folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto old = stateBlock ("<K407/>");
+    const auto written = stateBlock (R"(<K407><EXTRA id="qv_k407_presetname" value="new"/></K407>)");
+    const auto element = juce::parseXML (R"(<K407><EXTRA id="qv_k407_presetname" value="new"/></K407>)");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> make;
+        bool writes;
+        mode_t mode; // of the file written, where it had one before
+    };
+
+    const Case cases[] = {
+        { "new", [] (const juce::File&) {}, true, 0 },
+        { "private", [&] (const juce::File& f) { writeBytes (f, old); chmod (f.getFullPathName().toRawUTF8(), 0600); }, true, 0600 },
+        { "group", [&] (const juce::File& f) { writeBytes (f, old); chmod (f.getFullPathName().toRawUTF8(), 0664); }, true, 0664 },
+        { "read-only", [&] (const juce::File& f) { writeBytes (f, old); chmod (f.getFullPathName().toRawUTF8(), 0444); }, false, 0444 },
+        { "linked", [&] (const juce::File& f)
+          {
+              writeBytes (elsewhere.getChildFile ("target"), old);
+              chmod (elsewhere.getChildFile ("target").getFullPathName().toRawUTF8(), 0640);
+              elsewhere.getChildFile ("target").createSymbolicLink (f, false);
+          }, true, 0640 },
+        { "dangling", [&] (const juce::File& f) { elsewhere.getChildFile ("gone").createSymbolicLink (f, false); }, false, 0 },
+        { "a folder", [] (const juce::File& f) { f.createDirectory(); }, false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = preset (c.name);
+        c.make (file);
+        const FolderSnapshot before (folder), elsewhereBefore (elsewhere);
+        const auto isLink = file.isSymbolicLink();
+        const auto target = isLink ? file.getLinkedTarget() : file;
+
+        ASSERT_NE (element, nullptr);
+        EXPECT_EQ (writeStateBlockFile (file, *element), c.writes);
+
+        if (c.writes)
+        {
+            EXPECT_EQ (readBytes (target), written);
+            EXPECT_EQ (file.isSymbolicLink(), isLink);
+            struct stat info {};
+            ASSERT_EQ (stat (target.getFullPathName().toRawUTF8(), &info), 0);
+
+            if (c.mode != 0)
+            {
+                EXPECT_EQ (info.st_mode & 07777, c.mode);
+            }
+        }
+
+        // Nothing but the file written (or, for a link, its target) changed.
+        const auto changedHere = changedEntries (before, FolderSnapshot (folder));
+        const auto changedElsewhere = changedEntries (elsewhereBefore, FolderSnapshot (elsewhere));
+        EXPECT_EQ (changedHere.size() + changedElsewhere.size(), c.writes ? 1u : 0u);
+        EXPECT_EQ (changedElsewhere.size(), c.writes && isLink ? 1u : 0u);
+    }
 }
 
 TEST_F (PresetFilesTest, UnwritableLocationListsNothingAndCreatesNothing)
