@@ -73,3 +73,9 @@ set(K407_VST3_BUNDLE "$<TARGET_FILE_DIR:K407VRXTape_VST3>/../.." CACHE INTERNAL 
 
 # The editor's generated images and typeface (tools/resourcegen).
 target_link_libraries(K407VRXTape PRIVATE k407_resources)
+
+# The editor finds faces for characters its embedded typeface lacks through fontconfig.
+if(UNIX AND NOT APPLE)
+    find_package(Fontconfig REQUIRED)
+    target_link_libraries(K407VRXTape PRIVATE Fontconfig::Fontconfig)
+endif()

@@ -1,6 +1,7 @@
 #include "core/StateBlockFile.h"
 
 #include "core/BoundedFileRead.h"
+#include "core/FileReplacement.h"
 #include "core/ParameterIds.h"
 #include "core/XmlNesting.h"
 
@@ -51,7 +52,7 @@ bool writeStateBlockFile (const juce::File& file, const juce::XmlElement& elemen
 {
     juce::MemoryBlock bytes;
     juce::AudioProcessor::copyXmlToBinary (element, bytes);
-    return file.replaceWithData (bytes.getData(), bytes.getSize());
+    return replaceFileKeepingItsKind (file, bytes.getData(), bytes.getSize());
 }
 
 bool hasStateRoot (const juce::XmlElement& element)

@@ -26,7 +26,9 @@ bool readStateBlockBytes (const juce::File& file, juce::MemoryBlock& bytes);
 // state block.
 std::unique_ptr<juce::XmlElement> readStateBlockFile (const juce::File& file);
 
-// Replaces the file in one step with the element's state block; false when nothing was written.
+// Replaces the file in one step with the element's state block, keeping a link a link and the
+// file's permissions, and leaving a file that may not be written as it is (replaceFileKeepingItsKind);
+// false when nothing was written.
 bool writeStateBlockFile (const juce::File& file, const juce::XmlElement& element);
 
 // True when the element is the root of this system's state, whose tag is compared regardless of case.

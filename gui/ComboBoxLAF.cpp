@@ -108,6 +108,7 @@ int ComboBoxLAF::minimumColumnsFor (int itemCount)
 
 juce::PopupMenu::Options ComboBoxLAF::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
+    popupColumnWidthLimit = juce::jmax (1, box.getWidth());
     return juce::PopupMenu::Options()
         .withTargetComponent (&box)
         .withItemThatMustBeVisible (box.getSelectedId())
@@ -116,4 +117,28 @@ juce::PopupMenu::Options ComboBoxLAF::getOptionsForComboBoxPopupMenu (juce::Comb
         .withMaximumNumColumns (maximumColumns)
         .withStandardItemHeight (label.getHeight())
         .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards);
+}
+
+void ComboBoxLAF::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth,
+                                             int& idealHeight)
+{
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+    idealWidth = juce::jmin (idealWidth, popupColumnWidthLimit);
+}
+
+// As the framework draws a label, but always on one line, so that a long name never wraps.
+void ComboBoxLAF::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    if (! label.isBeingEdited())
+    {
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+        g.setFont (getLabelFont (label));
+        g.drawFittedText (label.getText(), getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()),
+                          label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+    }
+
+    g.setColour (label.findColour (juce::Label::outlineColourId));
+    g.drawRect (label.getLocalBounds());
 }

@@ -3,6 +3,7 @@
 #include "core/ParameterIds.h"
 #include "core/PluginProcessor.h"
 #include "gui/DesignScale.h"
+#include "gui/FallbackTypeface.h"
 #include "gui/PanelControls.h"
 
 #include <K407Resources.h>
@@ -14,11 +15,13 @@ namespace
 constexpr int repaintSeriesStartMs = 100;
 constexpr int repaintSeriesLastMs = 125;
 
-// Decoded once and shared by every editor of the process.
+// Decoded once and shared by every editor of the process; characters the embedded face lacks come
+// from the system's faces.
 juce::Typeface::Ptr embeddedTypeface()
 {
-    static const auto typeface = juce::Typeface::createSystemTypefaceFor (K407Resources::DejaVuSans_ttf,
-                                                                          (size_t) K407Resources::DejaVuSans_ttfSize);
+    static const juce::Typeface::Ptr typeface = new FallbackTypeface (
+        juce::Typeface::createSystemTypefaceFor (K407Resources::DejaVuSans_ttf, (size_t) K407Resources::DejaVuSans_ttfSize),
+        findSystemFaceFor);
     return typeface;
 }
 

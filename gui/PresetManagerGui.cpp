@@ -12,6 +12,11 @@ constexpr int markRepaintMs = 500;
 constexpr int modifiedWatchDelayMs = 1000;
 constexpr int modifiedWatchPeriodMs = 1000;
 
+juce::String presetNameOf (const juce::String& path)
+{
+    return juce::File (path).getFileName().dropLastCharacters (ids::presetExtensionLength);
+}
+
 // The platform's file chooser and message box.
 class NativePresetDialogs : public PresetDialogs
 {
@@ -19,9 +24,19 @@ public:
     void chooseSaveFile (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen) override
     {
         fileChooser = std::make_unique<juce::FileChooser> ("Save Current Preset", startFolder, "*" + ids::presetExtension);
-        fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                      | juce::FileBrowserComponent::warnAboutOverwriting,
+        // The chooser's own warning is not asked for: it would look for the name as typed, before the
+        // bar appends the extension, and so miss the file that is actually replaced.
+        fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                                   [onChosen] (const juce::FileChooser& chooser) { onChosen (chooser.getResult()); });
+    }
+
+    void askToReplace (const juce::File& existing, std::function<void (bool)> onAnswered) override
+    {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "File already exists",
+                                            "There's already a preset called \"" + presetNameOf (existing.getFullPathName())
+                                                + "\".\n\nDo you want to replace it?",
+                                            "Replace", "Cancel", nullptr,
+                                            juce::ModalCallbackFunction::create ([onAnswered] (int result) { onAnswered (result != 0); }));
     }
 
     void showSaveError() override
@@ -34,9 +49,19 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
 };
 
-juce::String presetNameOf (const juce::String& path)
+// The preset file a Save As choice stands for: the extension, in any letter case, ends the name.
+juce::File presetFileFor (const juce::File& chosen)
 {
-    return juce::File (path).getFileName().dropLastCharacters (ids::presetExtensionLength);
+    const auto fileName = chosen.getFileName();
+    const auto name = fileName.endsWithIgnoreCase (ids::presetExtension) ? fileName.dropLastCharacters (ids::presetExtensionLength)
+                                                                        : fileName;
+    return chosen.getSiblingFile (name + ids::presetExtension);
+}
+
+// True also for a link whose target is missing: saving there would replace it.
+bool entryExists (const juce::File& file)
+{
+    return file.exists() || file.isSymbolicLink();
 }
 
 // Sets every "EXTRA" entry of the key in a state element, adding one when there is none.
@@ -176,10 +201,38 @@ void PresetManagerGui::addPresetItem (const juce::StringArray& list)
     }
 }
 
+juce::String PresetManagerGui::livePresetName() const
+{
+    const juce::ScopedLock lock (processor.stateLock);
+
+    for (const auto& child : processor.apvts.state)
+        if (child.getType().toString().equalsIgnoreCase (ids::extraType)
+            && child.getProperty ("id").toString().equalsIgnoreCase (ids::presetName))
+            return child.getProperty ("value").toString();
+
+    return {};
+}
+
+// The live preset is found by its name, never by its stored index, which points at another file
+// once presets were added or removed elsewhere. A name that no listed file has is shown as it is,
+// with nothing selected.
 void PresetManagerGui::selectLivePreset()
 {
-    const auto itemId = (int) processor.getExtraValue (ids::presetIndex, ids::extraType) + 1;
-    presetBox.setSelectedId (presetBox.indexOfItemId (itemId) >= 0 ? itemId : 0, juce::dontSendNotification);
+    const auto name = livePresetName();
+    int itemId = 0;
+
+    // Where file names ignore letter case, a preset renamed only in case is still the same file.
+    for (const auto ignoringCase : { false, ! juce::File::areFileNamesCaseSensitive() })
+        for (int i = 0; i < presetPaths.size() && itemId == 0; ++i)
+            if ((ignoringCase ? presetNameOf (presetPaths[i]).equalsIgnoreCase (name) : presetNameOf (presetPaths[i]) == name)
+                && presetBox.indexOfItemId (i + 1) >= 0)
+                itemId = i + 1;
+
+    presetBox.setSelectedId (itemId, juce::dontSendNotification);
+
+    if (itemId == 0 && name.isNotEmpty())
+        presetBox.setText (name, juce::dontSendNotification);
+
     armReselection();
 }
 
@@ -209,10 +262,10 @@ void PresetManagerGui::comboBoxChanged (juce::ComboBox* box)
     if (box != &presetBox || presetBox.getSelectedId() == 0)
         return;
 
-    // A file that went missing or became unreadable since the listing is not loaded; listing
-    // again drops it and shows the live preset once more.
+    // A file that went missing or became unreadable since the listing is not loaded, and the bar
+    // shows the live preset again; nothing is listed or rewritten for it.
     if (! loadPreset (presetBox.getSelectedId() - 1))
-        refreshPresetList();
+        selectLivePreset();
 
     armReselection();
     repaint();
@@ -236,8 +289,10 @@ bool PresetManagerGui::loadPreset (int index)
     juce::AudioProcessor::copyXmlToBinary (*element, block);
     processor.setStateInformation (block.getData(), (int) block.getSize());
 
-    // Written after the load, which replaces every entry of the live state.
+    // Written after the load, which replaces every entry of the live state. The name is the file's,
+    // also where the file's own name entry is stale (a file the listing may not stamp).
     processor.setExtraValue (index, ids::presetIndex, ids::extraType);
+    setPresetName (presetNameOf (presetPaths[index]));
     processor.setExtraValue (expandFx, ids::expandFx, ids::extraType);
     processor.setExtraValue (expandLowerBar, ids::expandLowerBar, ids::extraType);
     clearModifiedMark();
@@ -272,16 +327,29 @@ void PresetManagerGui::buttonClicked (juce::Button* button)
     }
 }
 
-// Previous and Next stop at the ends of the list; Next with nothing selected takes the first item.
-void PresetManagerGui::step (int offset)
+// Previous and Next go on past presets that cannot be read to the next one that loads, and stop at
+// the ends of the list; Next with nothing selected takes the first item.
+void PresetManagerGui::step (int direction)
 {
-    const auto target = presetBox.getSelectedItemIndex() + offset;
+    selectLivePreset();
 
-    if (target < 0 || target >= presetBox.getNumItems())
-        return;
+    for (auto target = presetBox.getSelectedItemIndex() + direction; juce::isPositiveAndBelow (target, presetBox.getNumItems());
+         target += direction)
+    {
+        if (loadItem (target))
+        {
+            presetBox.setSelectedItemIndex (target, juce::dontSendNotification);
+            break;
+        }
+    }
 
-    presetBox.setSelectedItemIndex (target, juce::dontSendNotification);
-    comboBoxChanged (&presetBox);
+    armReselection();
+    repaint();
+}
+
+bool PresetManagerGui::loadItem (int itemIndex)
+{
+    return loadPreset (presetBox.getItemId (itemIndex) - 1);
 }
 
 std::unique_ptr<juce::XmlElement> PresetManagerGui::stateSavedAs (const juce::String& name)
@@ -299,8 +367,9 @@ std::unique_ptr<juce::XmlElement> PresetManagerGui::stateSavedAs (const juce::St
     return element;
 }
 
-// Writes the live state under the preset's name into the file. Only a write that succeeded
-// renames the live preset and clears its mark; after a failure both stay as they were.
+// Writes the live state under the preset's name into the file. Only a write into the presets folder
+// that succeeded renames the live preset and clears its mark: a copy kept elsewhere leaves the live
+// preset the folder's file it was, and after a failure both stay as they were.
 bool PresetManagerGui::writePreset (const juce::File& file, const juce::String& name)
 {
     const auto element = stateSavedAs (name);
@@ -308,17 +377,27 @@ bool PresetManagerGui::writePreset (const juce::File& file, const juce::String& 
     if (element == nullptr || ! writeStateBlockFile (file, *element))
         return false;
 
-    setPresetName (name);
-    clearModifiedMark();
+    if (file.getParentDirectory() == processor.presetsFolder)
+    {
+        setPresetName (name);
+        clearModifiedMark();
+    }
+
     return true;
 }
 
+// Save writes over the file of the live preset only; a live preset that no listed file holds is
+// saved as a new one.
 void PresetManagerGui::save()
 {
+    selectLivePreset();
     const auto index = presetBox.getSelectedId() - 1;
 
     if (! juce::isPositiveAndBelow (index, presetPaths.size()))
+    {
+        savePresetAs();
         return;
+    }
 
     repaint();
 
@@ -345,12 +424,32 @@ void PresetManagerGui::handleSaveAsResult (const juce::File& chosen)
     if (chosen == juce::File())
         return;
 
-    const auto file = chosen.getFileName().endsWith (ids::presetExtension) ? chosen
-                                                                             : chosen.getSiblingFile (chosen.getFileName() + ids::presetExtension);
-    const auto name = file.getFileName().dropLastCharacters (ids::presetExtensionLength);
+    const auto file = presetFileFor (chosen);
+    const auto name = presetNameOf (file.getFullPathName());
 
     // The listing deletes files whose name begins with ".", so such a preset would be lost.
-    if (name.isEmpty() || name.startsWithChar ('.') || ! writePreset (file, name))
+    if (name.isEmpty() || name.startsWithChar ('.'))
+    {
+        dialogs->showSaveError();
+        return;
+    }
+
+    if (! entryExists (file))
+    {
+        saveAs (file, name);
+        return;
+    }
+
+    dialogs->askToReplace (file, [bar = juce::Component::SafePointer<PresetManagerGui> (this), file, name] (bool replace)
+    {
+        if (bar != nullptr && replace)
+            bar->saveAs (file, name);
+    });
+}
+
+void PresetManagerGui::saveAs (const juce::File& file, const juce::String& name)
+{
+    if (! writePreset (file, name))
     {
         dialogs->showSaveError();
         return;

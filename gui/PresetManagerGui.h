@@ -18,6 +18,9 @@ public:
     // chosen file, or with juce::File() when the user cancels.
     virtual void chooseSaveFile (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen) = 0;
 
+    // Asks whether the existing preset file may be replaced; calls back with the answer.
+    virtual void askToReplace (const juce::File& existing, std::function<void (bool)> onAnswered) = 0;
+
     // Tells the user that the preset could not be written.
     virtual void showSaveError() = 0;
 };
@@ -25,8 +28,10 @@ public:
 // The preset bar of the top bar: Save, Previous, the preset list, Next and Save As, with a red dot
 // over its top-left corner while the live preset differs from what was loaded or saved.
 //
-// The bar selects items itself without notification; every change the list reports is the user's
-// choice and loads that preset. Loads keep the panels' expansion, leave no modified mark, and let the
+// The bar shows the live preset found by its name, so that a folder changed under it (a preset added
+// or removed elsewhere) never makes it show, or Save write over, another preset. The bar selects
+// items itself without notification; every change the list reports is the user's choice and loads
+// that preset. Loads keep the panels' expansion, leave no modified mark, and let the
 // processor watch for edits again only a second later, so the load's own parameter changes do not
 // count as edits.
 class PresetManagerGui : public juce::AudioProcessorEditor,
@@ -57,7 +62,9 @@ public:
     void setPresetName (const juce::String& name);
     void clearModifiedMark();
     void savePresetAs();
-    // Completes Save As with the chosen file (juce::File() when cancelled).
+    // Completes Save As with the chosen file (juce::File() when cancelled). The preset extension is
+    // appended unless the name ends with it in some letter case; an existing file is replaced only
+    // once the user agrees.
     void handleSaveAsResult (const juce::File& chosen);
 
     void setDialogs (std::unique_ptr<PresetDialogs> replacement);
@@ -82,11 +89,14 @@ public:
 
 private:
     void addPresetItem (const juce::StringArray& list);
+    juce::String livePresetName() const;
     void selectLivePreset();
     void armReselection();
     void save();
-    void step (int offset);
+    void step (int direction);
+    bool loadItem (int itemIndex);
     bool loadPreset (int index);
+    void saveAs (const juce::File& file, const juce::String& name);
     std::unique_ptr<juce::XmlElement> stateSavedAs (const juce::String& name);
     bool writePreset (const juce::File& file, const juce::String& name);
 

@@ -15,6 +15,7 @@ case "${1:-address}" in
         cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DK407_SANITIZE=address,undefined > /dev/null
         cmake --build build-asan -j "$jobs" --target k407_unit_tests k407_e2e_tests
         export UBSAN_OPTIONS="print_stacktrace=1"
+        export LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt"
         ctest --test-dir build-asan --output-on-failure -j "$jobs"
         ;;
     thread)

@@ -3,9 +3,11 @@
 set -euo pipefail
 
 # libx11-dev: the host tool reads the editor's window back; libxtst-dev: the preset bar test clicks in
-# the editor's window; xvfb and openbox: the editor's window tests.
+# the editor's window; xvfb and openbox: the editor's window tests; libfontconfig-dev: the editor finds
+# faces for characters its typeface lacks; fonts-wqy-microhei: such a face (Japanese, Chinese, Korean)
+# for the tests of preset names.
 packages=(build-essential cmake patch pkg-config juce-modules-source libgtest-dev libbenchmark-dev fonts-dejavu-core
-          libx11-dev libxtst-dev xvfb openbox)
+          libx11-dev libxtst-dev xvfb openbox libfontconfig-dev fonts-wqy-microhei)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -6,6 +6,8 @@
 #include "host/WavFiles.h"
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -56,6 +58,29 @@ public:
         juce::StringArray arguments { "render", modulePath(), "--out", pathIn ("out.wav") };
         arguments.addArray (options);
         return arguments;
+    }
+
+    enum StateFileKind
+    {
+        largerThanBound,
+        pipe
+    };
+
+    juce::String makeStateFile (const juce::String& name, StateFileKind kind) const
+    {
+        const auto path = pathIn (name);
+
+        if (kind == pipe)
+            EXPECT_EQ (mkfifo (path.toRawUTF8(), 0600), 0);
+        else
+            EXPECT_TRUE (juce::File (path).create() && truncate (path.toRawUTF8(), 16 * 1024 * 1024 + 1) == 0);
+
+        return path;
+    }
+
+    juce::StringArray stateLoad (const juce::String& stateFile) const
+    {
+        return { "state", "load", modulePath(), "--file", stateFile };
     }
 
 protected:
@@ -116,6 +141,14 @@ const ErrorCase errorCases[] = {
     { "SnapshotSizeWithoutHeight",
       [] (const HostToolTest& test) { return juce::StringArray { "snapshot", modulePath(), test.pathIn ("out.png"), "--size", "784" }; },
       2, "bad value for --size: \"784\"" },
+    // A state file is read as the plug-in reads a preset: a regular file of at most 16 MB, so
+    // neither a huge file nor a pipe without a writer holds the tool up.
+    { "StateFileOverTheBound",
+      [] (const HostToolTest& test) { return test.stateLoad (test.makeStateFile ("huge.state", HostToolTest::largerThanBound)); },
+      1, "cannot read state file (not a regular file of at most 16 MB): " },
+    { "StateFileThatIsAPipe",
+      [] (const HostToolTest& test) { return test.stateLoad (test.makeStateFile ("pipe.state", HostToolTest::pipe)); },
+      1, "cannot read state file (not a regular file of at most 16 MB): " },
     { "SnapshotTransportUnknown",
       [] (const HostToolTest& test) { return juce::StringArray { "snapshot", modulePath(), test.pathIn ("out.png"), "--transport", "fast" }; },
       2, "bad value for --transport: \"fast\"" },

@@ -1,6 +1,7 @@
 #include "core/ParameterIds.h"
 #include "core/PresetFiles.h"
 #include "core/StateBlockFile.h"
+#include "support/FolderSnapshot.h"
 #include "support/ProcessorHarness.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryDocumentsRoot.h"
@@ -37,26 +38,18 @@ struct HostileFile
 {
     const char* name;
     std::function<void (const juce::File&)> make;
-    bool regular; // its bytes can be compared afterwards
 };
 
-// The kind of the directory entry itself (a link stays a link).
-mode_t entryKind (const juce::File& file)
-{
-    struct stat info {};
-    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
-}
-
 const HostileFile hostileFiles[] = {
-    { "pipe", [] (const juce::File& f) { ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, false },
-    { "link to a device", [] (const juce::File& f) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); }, false },
+    { "pipe", [] (const juce::File& f) { ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+    { "link to a device", [] (const juce::File& f) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); } },
     { "over 16 MB", [] (const juce::File& f)
       {
           writeBytes (f, outputAtMinus3);
           ASSERT_EQ (truncate (f.getFullPathName().toRawUTF8(), 16 * 1024 * 1024 + 1), 0);
-      }, true },
-    { "nested 17 deep", [] (const juce::File& f) { writeBytes (f, deeplyNested (17)); }, true },
-    { "nested 30000 deep", [] (const juce::File& f) { writeBytes (f, deeplyNested (30000)); }, true },
+      } },
+    { "nested 17 deep", [] (const juce::File& f) { writeBytes (f, deeplyNested (17)); } },
+    { "nested 30000 deep", [] (const juce::File& f) { writeBytes (f, deeplyNested (30000)); } },
 };
 } // namespace
 
@@ -76,8 +69,7 @@ TEST (HostilePresetFiles, AreRefusedLeftAloneAndNeverStallAStart)
 
             const auto file = folder.getChildFile (presetName + ids::presetExtension);
             hostile.make (file);
-            const auto bytes = hostile.regular ? readBytes (file) : std::string();
-            const auto kind = entryKind (file);
+            const FolderSnapshot before (folder);
 
             EXPECT_EQ (readStateBlockFile (file), nullptr);
 
@@ -86,12 +78,13 @@ TEST (HostilePresetFiles, AreRefusedLeftAloneAndNeverStallAStart)
             EXPECT_FLOAT_EQ (h.get (ids::outputGain), 0.0f);
             EXPECT_TRUE (h.processor->presetFiles.contains (file.getFullPathName()));
 
-            EXPECT_EQ (entryKind (file), kind);
+            // Only a readable Default beside it is stamped with its name.
+            std::set<std::string> stamped;
 
-            if (hostile.regular)
-            {
-                EXPECT_TRUE (readBytes (file) == bytes) << "rewritten";
-            }
+            if (juce::String (presetName) != "Default")
+                stamped.insert (getDefaultPresetFileName().toStdString());
+
+            EXPECT_EQ (changedEntries (before, FolderSnapshot (folder)), stamped);
         }
     }
 }
@@ -105,8 +98,11 @@ TEST (HostilePresetFiles, ALinkToAPresetIsReadLikeThePreset)
     writeBytes (target, outputAtMinus3);
     ASSERT_TRUE (target.createSymbolicLink (folder.getChildFile (getDefaultPresetFileName()), true));
 
+    const FolderSnapshot before (folder);
+
     ProcessorHarness h;
     EXPECT_FLOAT_EQ (h.get (ids::outputGain), -3.0f);
+    EXPECT_TRUE (changedEntries (before, FolderSnapshot (folder)).empty());
 }
 
 // The size limit holds to the byte: a Default preset of exactly 16 MB is read, one byte more is not.

@@ -1,9 +1,14 @@
 #include "core/ParameterIds.h"
 #include "core/PresetFiles.h"
+#include "core/StateBlockFile.h"
+#include "support/FolderSnapshot.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryDocumentsRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -243,6 +248,107 @@ TEST_F (PresetFilesTest, FilesThatAreNotOurStateBlocksStayByteForByteAndListed)
     {
         EXPECT_TRUE (listed.contains (juce::String (name) + ids::presetExtension)) << name;
         EXPECT_EQ (readBytes (preset (name)), bytes) << name;
+    }
+}
+
+TEST_F (PresetFilesTest, ListingKeepsLinksPermissionsAndProtectedFilesAsTheUserMadeThem)
+{
+    const auto elsewhere = root.folder.getChildFile ("elsewhere");
+    const auto linkedTarget = elsewhere.getChildFile ("shared.K407Preset");
+    ASSERT_TRUE (elsewhere.createDirectory());
+
+    // Each file lacks its name entry, so the listing's stamping has something to write into it.
+    for (const auto* name : { "Default", "Private", "Protected" })
+        writePreset (name, "<K407/>");
+
+    writeBytes (linkedTarget, stateBlock ("<K407/>"));
+    ASSERT_TRUE (linkedTarget.createSymbolicLink (preset ("Linked"), false));
+    ASSERT_TRUE (elsewhere.getChildFile ("missing.K407Preset").createSymbolicLink (preset ("Dangling"), false));
+    ASSERT_EQ (chmod (path ("Private").toRawUTF8(), 0640), 0);
+    ASSERT_EQ (chmod (path ("Protected").toRawUTF8(), 0444), 0);
+
+    const FolderSnapshot presetsBefore (folder), elsewhereBefore (elsewhere);
+    const auto listed = fileNames (refreshListing());
+
+    EXPECT_EQ (listed, juce::StringArray ({ "Default.K407Preset", "Dangling.K407Preset", "Linked.K407Preset", "Private.K407Preset",
+                                            "Protected.K407Preset" }));
+
+    // The links and the protected file stay as they were; the link's target is stamped in its own folder.
+    EXPECT_EQ (changedEntries (presetsBefore, FolderSnapshot (folder)),
+               (std::set<std::string> { "Default.K407Preset", "Private.K407Preset" }));
+    EXPECT_EQ (changedEntries (elsewhereBefore, FolderSnapshot (elsewhere)), std::set<std::string> { "shared.K407Preset" });
+    EXPECT_EQ (readBytes (linkedTarget),
+               stateBlock (R"(<K407><EXTRA id="qv_k407_presetname" value="Linked"/></K407>)"));
+
+    struct stat info {};
+    ASSERT_EQ (stat (path ("Private").toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+    EXPECT_EQ (readBytes (preset ("Private")), stateBlock (R"(<K407><EXTRA id="qv_k407_presetname" value="Private"/></K407>)"));
+}
+
+// Every write of a state file (the listing's stamping, the global settings, the preset bar's saves)
+// goes through one function, which keeps what the user made of the file it replaces.
+TEST_F (PresetFilesTest, WritingAStateFileKeepsLinksAndPermissionsAndLeavesProtectedFilesAlone)
+{
+    const auto elsewhere = root.folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto old = stateBlock ("<K407/>");
+    const auto written = stateBlock (R"(<K407><EXTRA id="qv_k407_presetname" value="new"/></K407>)");
+    const auto element = juce::parseXML (R"(<K407><EXTRA id="qv_k407_presetname" value="new"/></K407>)");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> make;
+        bool writes;
+        mode_t mode; // of the file written, where it had one before
+    };
+
+    const Case cases[] = {
+        { "new", [] (const juce::File&) {}, true, 0 },
+        { "private", [&] (const juce::File& f) { writeBytes (f, old); chmod (f.getFullPathName().toRawUTF8(), 0600); }, true, 0600 },
+        { "group", [&] (const juce::File& f) { writeBytes (f, old); chmod (f.getFullPathName().toRawUTF8(), 0664); }, true, 0664 },
+        { "read-only", [&] (const juce::File& f) { writeBytes (f, old); chmod (f.getFullPathName().toRawUTF8(), 0444); }, false, 0444 },
+        { "linked", [&] (const juce::File& f)
+          {
+              writeBytes (elsewhere.getChildFile ("target"), old);
+              chmod (elsewhere.getChildFile ("target").getFullPathName().toRawUTF8(), 0640);
+              elsewhere.getChildFile ("target").createSymbolicLink (f, false);
+          }, true, 0640 },
+        { "dangling", [&] (const juce::File& f) { elsewhere.getChildFile ("gone").createSymbolicLink (f, false); }, false, 0 },
+        { "a folder", [] (const juce::File& f) { f.createDirectory(); }, false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = preset (c.name);
+        c.make (file);
+        const FolderSnapshot before (folder), elsewhereBefore (elsewhere);
+        const auto isLink = file.isSymbolicLink();
+        const auto target = isLink ? file.getLinkedTarget() : file;
+
+        ASSERT_NE (element, nullptr);
+        EXPECT_EQ (writeStateBlockFile (file, *element), c.writes);
+
+        if (c.writes)
+        {
+            EXPECT_EQ (readBytes (target), written);
+            EXPECT_EQ (file.isSymbolicLink(), isLink);
+            struct stat info {};
+            ASSERT_EQ (stat (target.getFullPathName().toRawUTF8(), &info), 0);
+
+            if (c.mode != 0)
+            {
+                EXPECT_EQ (info.st_mode & 07777, c.mode);
+            }
+        }
+
+        // Nothing but the file written (or, for a link, its target) changed.
+        const auto changedHere = changedEntries (before, FolderSnapshot (folder));
+        const auto changedElsewhere = changedEntries (elsewhereBefore, FolderSnapshot (elsewhere));
+        EXPECT_EQ (changedHere.size() + changedElsewhere.size(), c.writes ? 1u : 0u);
+        EXPECT_EQ (changedElsewhere.size(), c.writes && isLink ? 1u : 0u);
     }
 }
 

@@ -1,9 +1,13 @@
 #include "Commands.h"
 
+#include "core/BoundedFileRead.h"
+#include "core/StateBlockFile.h"
 #include "host/EditorSession.h"
 #include "host/HostError.h"
 #include "host/PluginHost.h"
 #include "host/SignalLevels.h"
+
+#include <string>
 
 namespace k407host
 {
@@ -84,8 +88,10 @@ juce::MemoryBlock readStateFile (const juce::File& file)
 
     juce::MemoryBlock state;
 
-    if (! file.loadFileAsData (state))
-        throw HostError ("cannot read state file: " + path);
+    // The plug-in reads no more than this from a preset file either; a pipe or device is never opened.
+    if (! readBoundedRegularFile (file, maximumStateBlockBytes, state))
+        throw HostError ("cannot read state file (not a regular file of at most "
+                         + std::to_string (maximumStateBlockBytes / (1024 * 1024)) + " MB): " + path);
 
     if (state.isEmpty())
         throw HostError ("state file is empty: " + path);
