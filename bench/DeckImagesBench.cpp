@@ -9,8 +9,8 @@
 
 // What the tape deck's pictures cost: their embedded size, the memory they take once decoded whole
 // and the time to decode them whole (the reel strips dominate; the editor decodes a strip's frames
-// one at a time as they are first shown), what the deck decodes when it is first painted, and what
-// one reel tick costs to paint at both window widths, with its frames decoded before or for the tick.
+// one at a time as they are first shown), and what the reel ticks cost to paint at both window
+// widths, with their frames decoded before or for the tick.
 namespace
 {
 const char* const deckPictures[] = {
@@ -71,29 +71,6 @@ void decodeDeckPicture (benchmark::State& state)
     state.SetLabel (name);
     state.counters["embedded_bytes"] = embeddedBytes (name);
     state.counters["decoded_bytes"] = decodedBytes (image);
-}
-
-// What the deck panel decodes when the first editor of a process paints it, at full width.
-void firstDeckPaint (benchmark::State& state)
-{
-    PluginProcessor processor;
-    double decoded = 0.0;
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        juce::ImageCache::releaseUnusedImages();
-        state.ResumeTiming();
-
-        FXGUI deck (processor);
-        deck.setSize (1568, 660);
-        juce::Image canvas (juce::Image::ARGB, deck.getWidth(), deck.getHeight(), true);
-        juce::Graphics g (canvas);
-        deck.paintEntireComponent (g, true);
-        decoded = LAFs::decodedImageBytes();
-    }
-
-    state.counters["decoded_bytes"] = decoded;
 }
 
 // One tick of each reel timer as the message thread runs it: the left reel's area repainted (the deck
@@ -171,4 +148,3 @@ BENCHMARK (paintLeftReelTick)->Arg (784)->Arg (1568)->Unit (benchmark::kMicrosec
 BENCHMARK (reelTicksSteady)->Arg (784)->Arg (1568)->Unit (benchmark::kMicrosecond);
 BENCHMARK (reelTicksFirstShown)->Arg (784)->Arg (1568)->Unit (benchmark::kMicrosecond);
 BENCHMARK (decodeDeckPicture)->DenseRange (0, (int) std::size (deckPictures) - 1)->Unit (benchmark::kMillisecond);
-BENCHMARK (firstDeckPaint)->Unit (benchmark::kMillisecond)->Iterations (3);
