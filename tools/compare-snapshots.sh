@@ -7,10 +7,11 @@
 #
 # Needs an X display with a window manager (DISPLAY set; see README "Looking at the editor"). The
 # still states must be identical. While the transport plays, the reels, the head roller and the VU
-# needles move on the plug-in's own timers, so two snapshots of one build differ there: each playing
-# snapshot of the new build is compared outside the pixels in which the old build's playing snapshot
-# differs from a second one or from its stopped default (the reels, roller, needles and transport
-# lamps; the frames themselves are compared by the film strip unit test).
+# needles move on the plug-in's own timers in real time, so two snapshots of one build differ there:
+# each playing snapshot of the new build is compared outside the reels' and roller's areas and the
+# tiles in which the old build's playing snapshot differs from a second one or from its stopped
+# default (the needles, the transport lamps); the frames themselves are compared with the drawn
+# strips by the film strip unit test.
 # Exit status 0 when everything matches.
 set -euo pipefail
 
@@ -61,6 +62,18 @@ snapshot() {
     "$host" snapshot "$module" "$file" --size "$size" ${options[$name]} > /dev/null
 }
 
+# The reels' and the head roller's areas in a window of that width: the deck's design rectangles
+# (1568 units wide) scaled to it, below the top bar (50 units high).
+reel_areas() {
+    python3 - "$1" <<'EOF'
+import math, sys
+scale = int(sys.argv[1]) / 1568.0
+for x, y, w, h in ((97, 110, 604, 342), (868, 110, 605, 342), (709, 387, 150, 201)):
+    left, top = math.floor(x * scale), math.floor((y + 50) * scale)
+    print('--leave-out %d,%d,%d,%d' % (left, top, math.ceil((x + w) * scale) - left + 1, math.ceil((y + 50 + h) * scale) - top + 1))
+EOF
+}
+
 failures=0
 
 for size in 784x630 1568x1260; do
@@ -70,11 +83,30 @@ for size in 784x630 1568x1260; do
 
         if [ "$name" = playing ]; then
             snapshot "$old" "$name" "$size" "$out/old-$name-$size-again.png"
+            # shellcheck disable=SC2046
             result="$(python3 "$here/tools/compare_pngs.py" "$out/old-$name-$size.png" "$out/new-$name-$size.png" \
-                      "$out/old-$name-$size-again.png" "$out/old-default-$size.png")" || failures=$((failures + 1))
-        else
-            result="$(python3 "$here/tools/compare_pngs.py" "$out/old-$name-$size.png" "$out/new-$name-$size.png")" \
+                      "$out/old-$name-$size-again.png" "$out/old-default-$size.png" $(reel_areas "${size%x*}"))" \
                 || failures=$((failures + 1))
+        else
+            # Two snapshots of one build of a still state can differ by a few hundred pixels, each by a
+            # step of one colour (seen with builds before frame packs too: the capture races the last
+            # repaints after the resize), so a state that differs is taken again from both builds, up
+            # to three times.
+            for round in 1 2 3; do
+                if result="$(python3 "$here/tools/compare_pngs.py" "$out/old-$name-$size.png" "$out/new-$name-$size.png")"; then
+                    break
+                fi
+
+                if [ "$round" -eq 3 ]; then
+                    failures=$((failures + 1))
+                    break
+                fi
+
+                snapshot "$old" "$name" "$size" "$out/old-$name-$size.png"
+                snapshot "$new" "$name" "$size" "$out/new-$name-$size.png"
+            done
+
+            [ "$round" -eq 1 ] || result="$result (round $round)"
         fi
 
         echo "$name $size: $result"
