@@ -16,14 +16,15 @@ struct Strip
     int frameCount;
 };
 
-// Every film strip the editor draws a frame at a time.
+// Every film strip the editor draws a frame at a time; the reels first, so that their frames are kept
+// in their compact form before the knobs' frames reach the memory bound.
 const Strip strips[] = {
-    { "slider_style_1.png", 151 },   { "slider_style_2.png", 151 },      { "slider_style_3.png", 151 },
-    { "slider_style_4.png", 135 },   { "slider_style_9.png", 140 },      { "slider_style_10.png", 121 },
-    { "slider_style_11.png", 121 },  { "slider_style_23.png", 121 },     { "slider_style_24.png", 121 },
-    { "slider_style_25.png", 121 },  { "slider_style_26.png", 121 },     { "meter_needle_in.png", 140 },
-    { "meter_needle_out.png", 140 }, { "deck_roller.png", 90 },          { "deck_reels_left_456.png", 90 },
-    { "deck_reels_left_900.png", 90 }, { "deck_reels_right_456.png", 60 }, { "deck_reels_right_900.png", 60 },
+    { "deck_reels_left_456.png", 90 }, { "deck_reels_left_900.png", 90 }, { "deck_reels_right_456.png", 60 },
+    { "deck_reels_right_900.png", 60 }, { "deck_roller.png", 90 },      { "meter_needle_in.png", 140 },
+    { "meter_needle_out.png", 140 },   { "slider_style_1.png", 151 },   { "slider_style_2.png", 151 },
+    { "slider_style_3.png", 151 },     { "slider_style_4.png", 135 },   { "slider_style_9.png", 140 },
+    { "slider_style_10.png", 121 },    { "slider_style_11.png", 121 },  { "slider_style_23.png", 121 },
+    { "slider_style_24.png", 121 },    { "slider_style_25.png", 121 },  { "slider_style_26.png", 121 },
 };
 
 // The strip as the resource generator drew it, decoded from its own PNG file, not from what is embedded.
@@ -107,6 +108,7 @@ TEST (FilmStripTest, AStripThatIsNotPackedIsCutFromItsImage)
 TEST (FilmStripTest, AnEditorPlayingBothFormulasHoldsLittleDecodedImageMemory)
 {
     constexpr double megabyte = 1024.0 * 1024.0;
+    juce::ImageCache::releaseUnusedImages();
     EditorFixture fixture;
     auto& editor = *fixture.editor;
     editor.setSize (1568, 1260);
