@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
 # Compares the editor of two builds of the VST3 module pixel for pixel: snapshots of the default,
 # expanded (lower bar shown), collapsed (deck hidden), playing, bypass and THRU states at 784 x 630
-# and 1568 x 1260, taken with build/tools/k407host in a real window.
+# and 1568 x 1260, taken with build/tools/k407host in a real window on the stepped clock, so that
+# the turning reels, the needles and every fade show the same frame on every run.
 #
 #   tools/compare-snapshots.sh OLD.vst3 NEW.vst3 [OUTPUT_FOLDER]
 #
-# Needs an X display with a window manager (DISPLAY set; see README "Looking at the editor"). The
-# still states must be identical. While the transport plays, the reels, the head roller and the VU
-# needles move on the plug-in's own timers in real time, so two snapshots of one build differ there:
-# each playing snapshot of the new build is compared outside the reels' and roller's areas and the
-# tiles in which the old build's playing snapshot differs from a second one or from its stopped
-# default (the needles, the transport lamps); the frames themselves are compared with the drawn
-# strips by the film strip unit test.
-# Exit status 0 when everything matches.
+# Needs an X display with a window manager (DISPLAY set; see README "Looking at the editor").
+# Exit status 0 when every pair is identical.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,7 +22,8 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 2
 fi
 
-# A state block of the default state with one editor switch of the state's extra values set.
+# A state block of the default state with one of the editor's switches among the state's extra values
+# (the editor stores a switch as its state plus one).
 state_with_extra() {
     local id="$1" value="$2" file="$3"
     "$host" state save "$old" --file "$out/default.state" > /dev/null
@@ -43,7 +39,6 @@ open(sys.argv[2], 'wb').write(b'VC2!' + struct.pack('<i', len(xml)) + xml + data
 EOF
 }
 
-# The editor stores a switch as its state plus one.
 state_with_extra qv_k407_xpndlowbar_btn 2 "$out/expanded.state"
 state_with_extra qv_k407_xpndfx_btn 1 "$out/collapsed.state"
 
@@ -59,56 +54,28 @@ declare -A options=(
 snapshot() {
     local module="$1" name="$2" size="$3" file="$4"
     # shellcheck disable=SC2086
-    "$host" snapshot "$module" "$file" --size "$size" ${options[$name]} > /dev/null
-}
-
-# The reels' and the head roller's areas in a window of that width: the deck's design rectangles
-# (1568 units wide) scaled to it, below the top bar (50 units high).
-reel_areas() {
-    python3 - "$1" <<'EOF'
-import math, sys
-scale = int(sys.argv[1]) / 1568.0
-for x, y, w, h in ((97, 110, 604, 342), (868, 110, 605, 342), (709, 387, 150, 201)):
-    left, top = math.floor(x * scale), math.floor((y + 50) * scale)
-    print('--leave-out %d,%d,%d,%d' % (left, top, math.ceil((x + w) * scale) - left + 1, math.ceil((y + 50 + h) * scale) - top + 1))
-EOF
+    "$host" snapshot "$module" "$file" --size "$size" --clock stepped ${options[$name]} > /dev/null
 }
 
 failures=0
 
 for size in 784x630 1568x1260; do
     for name in default expanded collapsed bypass thru playing; do
-        snapshot "$old" "$name" "$size" "$out/old-$name-$size.png"
-        snapshot "$new" "$name" "$size" "$out/new-$name-$size.png"
+        # A capture can still catch the window before its last repaint after the resize, or needles
+        # one step of their ballistics apart (a step per paint), in either build: a pair that differs
+        # is taken again, up to three times.
+        for round in 1 2 3; do
+            snapshot "$old" "$name" "$size" "$out/old-$name-$size.png"
+            snapshot "$new" "$name" "$size" "$out/new-$name-$size.png"
 
-        if [ "$name" = playing ]; then
-            snapshot "$old" "$name" "$size" "$out/old-$name-$size-again.png"
-            # shellcheck disable=SC2046
-            result="$(python3 "$here/tools/compare_pngs.py" "$out/old-$name-$size.png" "$out/new-$name-$size.png" \
-                      "$out/old-$name-$size-again.png" "$out/old-default-$size.png" $(reel_areas "${size%x*}"))" \
-                || failures=$((failures + 1))
-        else
-            # Two snapshots of one build of a still state can differ by a few hundred pixels, each by a
-            # step of one colour (seen with builds before frame packs too: the capture races the last
-            # repaints after the resize), so a state that differs is taken again from both builds, up
-            # to three times.
-            for round in 1 2 3; do
-                if result="$(python3 "$here/tools/compare_pngs.py" "$out/old-$name-$size.png" "$out/new-$name-$size.png")"; then
-                    break
-                fi
+            if result="$(python3 "$here/tools/compare_pngs.py" "$out/old-$name-$size.png" "$out/new-$name-$size.png")"; then
+                break
+            fi
 
-                if [ "$round" -eq 3 ]; then
-                    failures=$((failures + 1))
-                    break
-                fi
+            [ "$round" -lt 3 ] || failures=$((failures + 1))
+        done
 
-                snapshot "$old" "$name" "$size" "$out/old-$name-$size.png"
-                snapshot "$new" "$name" "$size" "$out/new-$name-$size.png"
-            done
-
-            [ "$round" -eq 1 ] || result="$result (round $round)"
-        fi
-
+        [ "$round" -eq 1 ] || result="$result (round $round)"
         echo "$name $size: $result"
     done
 done

@@ -1,18 +1,13 @@
 """Compares two PNG snapshots of the editor pixel for pixel.
 
-    compare_pngs.py OLD.png NEW.png [OLD_OTHER.png]... [--leave-out X,Y,W,H]...
+    compare_pngs.py OLD.png NEW.png
 
-With further snapshots of the old build, the 48 x 48 tiles in which any of them differs from OLD
-(moving parts) are left out of the comparison, and so is every rectangle given with --leave-out
-(parts known to move whose pixels may stay alike over the snapshots taken, as a turning reel's).
 Prints what it found; exit status 1 on a difference. Reads the 8-bit, non-interlaced RGB or RGBA
 files the snapshot tool writes, with the standard library.
 """
 import struct
 import sys
 import zlib
-
-TILE = 48
 
 
 def read_png(path):
@@ -57,47 +52,19 @@ def read_png(path):
     return width, height, channels, rows
 
 
-def pixel_list(image):
-    width, height, channels, rows = image
-    return [row[x * channels:(x + 1) * channels] for row in rows for x in range(width)]
-
-
 def main():
-    arguments = sys.argv[1:]
-    left_out = []
-    while '--leave-out' in arguments:
-        at = arguments.index('--leave-out')
-        left_out.append([int(v) for v in arguments[at + 1].split(',')])
-        del arguments[at:at + 2]
-    old, new = read_png(arguments[0]), read_png(arguments[1])
+    old, new = read_png(sys.argv[1]), read_png(sys.argv[2])
+    width, height, channels = old[:3]
     if old[:3] != new[:3]:
-        print('different sizes: %dx%d and %dx%d' % (old[0], old[1], new[0], new[1]))
+        print('different sizes: %dx%d and %dx%d' % (width, height, new[0], new[1]))
         return 1
-    if len(arguments) < 3 and not left_out:
-        if old[3] == new[3]:
-            print('identical (%d pixels)' % (old[0] * old[1]))
-            return 0
-        differing = sum(a != b for a, b in zip(pixel_list(old), pixel_list(new)))
-        print('%d of %d pixels differ' % (differing, old[0] * old[1]))
-        return 1
-    old_pixels = pixel_list(old)
-    width, height = old[0], old[1]
-    tiles_across = (width + TILE - 1) // TILE
-    moving_tiles = set()
-    for other in arguments[2:]:
-        for i, (a, b) in enumerate(zip(old_pixels, pixel_list(read_png(other)))):
-            if a != b:
-                moving_tiles.add((i // width) // TILE * tiles_across + (i % width) // TILE)
-    moving = [((i // width) // TILE * tiles_across + (i % width) // TILE) in moving_tiles for i in range(width * height)]
-    for x0, y0, w, h in left_out:
-        for y in range(max(0, y0), min(height, y0 + h)):
-            for x in range(max(0, x0), min(width, x0 + w)):
-                moving[y * width + x] = True
-    differing = sum(1 for a, b, m in zip(old_pixels, pixel_list(new), moving) if not m and a != b)
-    compared = len(moving) - sum(moving)
-    print('%s outside the %d pixels that move: %d of %d compared pixels differ'
-          % ('identical' if differing == 0 else 'DIFFERENT', sum(moving), differing, compared))
-    return 0 if differing == 0 else 1
+    if old[3] == new[3]:
+        print('identical (%d pixels)' % (width * height))
+        return 0
+    differing = sum(old_row[x * channels:(x + 1) * channels] != new_row[x * channels:(x + 1) * channels]
+                    for old_row, new_row in zip(old[3], new[3]) for x in range(width))
+    print('%d of %d pixels differ' % (differing, width * height))
+    return 1
 
 
 if __name__ == '__main__':
