@@ -5,9 +5,12 @@
 #include <K407Resources.h>
 #include <benchmark/benchmark.h>
 
-// What the tape deck's pictures cost: their embedded size, the memory they take once decoded and
-// the time to decode them (the reel strips dominate; the editor decodes each once per process
-// through the image cache), and what one reel tick costs to paint at both window widths.
+#include <memory>
+
+// What the tape deck's pictures cost: their embedded size, the memory they take once decoded whole
+// and the time to decode them whole (the reel strips dominate; the editor decodes a strip's frames
+// one at a time as they are first shown), and what the reel ticks cost to paint at both window
+// widths, with their frames decoded before or for the tick.
 namespace
 {
 const char* const deckPictures[] = {
@@ -21,23 +24,23 @@ const char* const deckPictures[] = {
     "deck_reels_right_900.png",
 };
 
-struct Embedded
+int embeddedBytes (const juce::String& fileName)
 {
-    const void* data = nullptr;
-    int size = 0;
-};
+    const auto stem = fileName.upToLastOccurrenceOf (".png", false, false);
 
-Embedded embedded (const juce::String& fileName)
-{
     for (int i = 0; i < K407Resources::namedResourceListSize; ++i)
-        if (fileName == K407Resources::originalFilenames[i])
-        {
-            Embedded found;
-            found.data = K407Resources::getNamedResource (K407Resources::namedResourceList[i], found.size);
-            return found;
-        }
+    {
+        const juce::String name (K407Resources::originalFilenames[i]);
 
-    return {};
+        if (name == fileName || name == stem + ".frames")
+        {
+            int size = 0;
+            K407Resources::getNamedResource (K407Resources::namedResourceList[i], size);
+            return size;
+        }
+    }
+
+    return 0;
 }
 
 double decodedBytes (const juce::Image& image)
@@ -52,47 +55,72 @@ double decodedBytes (const juce::Image& image)
 void decodeDeckPicture (benchmark::State& state)
 {
     const auto* name = deckPictures[state.range (0)];
-    const auto source = embedded (name);
     juce::Image image;
 
     for (auto _ : state)
     {
-        image = juce::ImageFileFormat::loadFrom (source.data, (size_t) source.size);
+        state.PauseTiming();
+        image = {};
+        juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+
+        image = LAFs::embeddedImage (name);
         benchmark::DoNotOptimize (image.getWidth());
     }
 
     state.SetLabel (name);
-    state.counters["embedded_bytes"] = source.size;
+    state.counters["embedded_bytes"] = embeddedBytes (name);
     state.counters["decoded_bytes"] = decodedBytes (image);
 }
 
-// Everything the deck panel loads when the first editor of a process opens, through the cache.
-void loadAllDeckPictures (benchmark::State& state)
+// One tick of each reel timer as the message thread runs it: the left reel's area repainted (the deck
+// and lamps under it, the reels, the head block over it), then the right reel's and the head roller's.
+// Steady: the frames were shown before. First shown: a new deck, whose strips have decoded nothing,
+// so every frame the ticks draw is decoded for them.
+void paintReelTicks (FXGUI& deck, juce::Image& canvas, float scale)
 {
-    double embeddedTotal = 0.0, decodedTotal = 0.0;
+    const auto paintArea = [&] (juce::Rectangle<float> design)
+    {
+        juce::Graphics g (canvas);
+        g.reduceClipRegion ((design * scale).toNearestInt());
+        deck.paintEntireComponent (g, true);
+    };
+
+    deck.getAnimation().timerCallback (TapeFXAnimation::leftReelTimer);
+    paintArea ({ 97.0f, 110.0f, 604.0f, 342.0f });
+    deck.getAnimation().timerCallback (TapeFXAnimation::rightReelTimer);
+    paintArea ({ 868.0f, 110.0f, 605.0f, 342.0f });
+    paintArea ({ 709.0f, 387.0f, 150.0f, 201.0f });
+}
+
+void reelTicks (benchmark::State& state, bool firstShown)
+{
+    const auto width = (int) state.range (0);
+    PluginProcessor processor;
+    processor.isPlaying = true;
+    auto deck = std::make_unique<FXGUI> (processor);
+    juce::Image canvas (juce::Image::ARGB, width, width * 660 / 1568, true);
 
     for (auto _ : state)
     {
-        state.PauseTiming();
-        juce::ImageCache::releaseUnusedImages();
-        embeddedTotal = decodedTotal = 0.0;
-        state.ResumeTiming();
-
-        for (const auto* name : deckPictures)
+        if (firstShown)
         {
-            const auto image = LAFs::embeddedImage (name);
-            embeddedTotal += embedded (name).size;
-            decodedTotal += decodedBytes (image);
+            state.PauseTiming();
+            deck.reset();
+            deck = std::make_unique<FXGUI> (processor);
+            deck->setSize (width, width * 660 / 1568);
+            state.ResumeTiming();
         }
-    }
+        else if (deck->getWidth() != width)
+        {
+            deck->setSize (width, width * 660 / 1568);
+        }
 
-    juce::ImageCache::releaseUnusedImages();
-    state.counters["embedded_bytes"] = embeddedTotal;
-    state.counters["decoded_bytes"] = decodedTotal;
+        paintReelTicks (*deck, canvas, (float) width / 1568.0f);
+    }
 }
 
-// One left-reel tick repaints the left reel's area: the deck and lamps under it, the reels, the head
-// block and roller over it.
+// The left reel's tick alone, its frames shown before.
 void paintLeftReelTick (benchmark::State& state)
 {
     const auto width = (int) state.range (0);
@@ -111,8 +139,12 @@ void paintLeftReelTick (benchmark::State& state)
         deck.paintEntireComponent (g, true);
     }
 }
+
+void reelTicksSteady (benchmark::State& state) { reelTicks (state, false); }
+void reelTicksFirstShown (benchmark::State& state) { reelTicks (state, true); }
 } // namespace
 
 BENCHMARK (paintLeftReelTick)->Arg (784)->Arg (1568)->Unit (benchmark::kMicrosecond);
+BENCHMARK (reelTicksSteady)->Arg (784)->Arg (1568)->Unit (benchmark::kMicrosecond);
+BENCHMARK (reelTicksFirstShown)->Arg (784)->Arg (1568)->Unit (benchmark::kMicrosecond);
 BENCHMARK (decodeDeckPicture)->DenseRange (0, (int) std::size (deckPictures) - 1)->Unit (benchmark::kMillisecond);
-BENCHMARK (loadAllDeckPictures)->Unit (benchmark::kMillisecond)->Iterations (3);

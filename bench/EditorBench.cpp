@@ -5,32 +5,24 @@
 #include <K407Resources.h>
 #include <benchmark/benchmark.h>
 
-// What opening the editor costs: the first open of a process decodes every image, later ones (and
-// other instances) take the decoded images from the shared cache.
+// What opening the editor costs: the first open of a process decodes the images it shows (a film
+// strip only the frames it shows), later ones (and other instances) share what is decoded. An open
+// counts until the editor is painted at its default size, since frames are decoded as they are drawn.
 namespace
 {
-// Bytes of every embedded image once decoded, as the editor holds them.
-double decodedImageBytes()
+constexpr double megabyte = 1024.0 * 1024.0;
+
+void paint (juce::Component& component)
 {
-    double bytes = 0.0;
-
-    for (int i = 0; i < K407Resources::namedResourceListSize; ++i)
-    {
-        const juce::String name (K407Resources::originalFilenames[i]);
-
-        if (name.endsWith (".png"))
-        {
-            const auto image = LAFs::embeddedImage (name);
-            bytes += (double) image.getWidth() * image.getHeight() * 4.0;
-        }
-    }
-
-    return bytes;
+    juce::Image canvas (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (canvas);
+    component.paintEntireComponent (g, true);
 }
 
 void firstEditorOpen (benchmark::State& state)
 {
     PluginProcessor processor;
+    double decoded = 0.0;
 
     for (auto _ : state)
     {
@@ -39,10 +31,54 @@ void firstEditorOpen (benchmark::State& state)
         state.ResumeTiming();
 
         PluginEditor editor (processor);
-        benchmark::DoNotOptimize (editor.getWidth());
+        paint (editor);
+        decoded = LAFs::decodedImageBytes();
     }
 
-    state.counters["all_images_decoded_MB"] = decodedImageBytes() / (1024.0 * 1024.0);
+    state.counters["decoded_MB"] = decoded / megabyte;
+}
+
+// The decoded images of one editor at 1568 x 1260 as it is opened, while the deck plays through
+// whole turns of the reels, and after a change of the tape formula played as long again.
+void editorDecodedMemory (benchmark::State& state)
+{
+    PluginProcessor processor;
+    double opened = 0.0, playing = 0.0, formulaChanged = 0.0;
+
+    for (auto _ : state)
+    {
+        juce::ImageCache::releaseUnusedImages();
+        processor.isPlaying = false;
+        processor.formulaValue = 0.0f;
+        PluginEditor editor (processor);
+        editor.setSize (1568, 1260);
+        paint (editor);
+        opened = LAFs::decodedImageBytes();
+
+        auto& deck = editor.getContent().deckPanel;
+        const auto play = [&]
+        {
+            for (int tick = 0; tick < 200; ++tick)
+            {
+                for (const auto timer : { TapeFXAnimation::transportTimer, TapeFXAnimation::leftReelTimer, TapeFXAnimation::rightReelTimer,
+                                          TapeFXAnimation::fadeTimer })
+                    deck.getAnimation().timerCallback (timer);
+
+                paint (deck);
+            }
+        };
+
+        processor.isPlaying = true;
+        play();
+        playing = LAFs::decodedImageBytes();
+        processor.formulaValue = 1.0f;
+        play();
+        formulaChanged = LAFs::decodedImageBytes();
+    }
+
+    state.counters["opened_MB"] = opened / megabyte;
+    state.counters["playing_MB"] = playing / megabyte;
+    state.counters["formula_changed_MB"] = formulaChanged / megabyte;
 }
 
 void editorOpenWithImagesShared (benchmark::State& state)
@@ -73,6 +109,7 @@ void paintEditor (benchmark::State& state)
 } // namespace
 
 BENCHMARK (firstEditorOpen)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorDecodedMemory)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (editorOpenWithImagesShared)->Unit (benchmark::kMillisecond);
 BENCHMARK (paintEditor)->Arg (784)->Arg (1568)->Unit (benchmark::kMillisecond);
 

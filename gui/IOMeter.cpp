@@ -10,17 +10,6 @@ constexpr int holdRampSteps = (int) (0.005 * 44100.0);
 constexpr int holdJumpSteps = 300;
 constexpr int holdFallSteps = 20;
 
-juce::Array<juce::Image> cutStrip (const juce::Image& strip)
-{
-    juce::Array<juce::Image> frames;
-    const auto frameHeight = strip.getHeight() / IOMeter::frameCount;
-
-    for (int i = 0; i < IOMeter::frameCount; ++i)
-        frames.add (strip.isValid() ? strip.getClippedImage ({ 0, i * frameHeight, strip.getWidth(), frameHeight }) : juce::Image());
-
-    return frames;
-}
-
 void prepareDetector (EnvelopeDetector& detector)
 {
     detector.prepare ({ 44100.0, 512, 1 });
@@ -48,8 +37,8 @@ IOMeter::IOMeter (PluginProcessor& p, std::array<Getter, 4> levelGetters, int me
         hold->setCurrentAndTargetValue (-60.0f);
     }
 
-    inNeedleFrames = cutStrip (LAFs::embeddedImage ("meter_needle_in.png"));
-    outNeedleFrames = cutStrip (LAFs::embeddedImage ("meter_needle_out.png"));
+    inNeedleFrames = LAFs::FilmStrip ("meter_needle_in.png", frameCount);
+    outNeedleFrames = LAFs::FilmStrip ("meter_needle_out.png", frameCount);
     const juce::String side (channel == 0 ? "left" : "right");
     overlays = { LAFs::embeddedImage ("meter_overlay_" + side + "_1.png"), LAFs::embeddedImage ("meter_overlay_" + side + "_2.png") };
 
@@ -128,12 +117,12 @@ int IOMeter::frameForLevel (double levelDb)
 }
 
 // Each paint is one step of the needle's ballistics.
-int IOMeter::drawNeedle (juce::Graphics& g, const juce::Array<juce::Image>& frames, EnvelopeDetector& detector, float valueDb)
+int IOMeter::drawNeedle (juce::Graphics& g, const LAFs::FilmStrip& frames, EnvelopeDetector& detector, float valueDb)
 {
     const auto level = detector.process (decibelsToGain (valueDb));
     const auto levelDb = level > 0.0 ? juce::jmax (-100.0, 20.0 * std::log10 (level)) : -100.0;
     const auto frame = frameForLevel (levelDb);
-    const auto& image = frames[frame];
+    const auto image = frames[frame];
 
     if (image.isValid())
         g.drawImage (image, needleArea, juce::RectanglePlacement::stretchToFit);

@@ -2,6 +2,7 @@
 
 #include "dsp/EnvelopeDetector.h"
 #include "gui/ButtonLAF.h"
+#include "gui/EmbeddedImages.h"
 #include "gui/MToggleButton.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -74,14 +75,14 @@ private:
     };
 
     void update (Reading reading, float peakDb);
-    int drawNeedle (juce::Graphics&, const juce::Array<juce::Image>& frames, EnvelopeDetector&, float valueDb);
+    int drawNeedle (juce::Graphics&, const LAFs::FilmStrip& frames, EnvelopeDetector&, float valueDb);
 
     PluginProcessor& processor;
     std::array<Getter, 4> getters;
     float inValue = -60.0f, outValue = -60.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inHold, outHold;
     bool inReleasing = false, outReleasing = false;
-    juce::Array<juce::Image> inNeedleFrames, outNeedleFrames;
+    LAFs::FilmStrip inNeedleFrames, outNeedleFrames;
     EnvelopeDetector inDetector, outDetector;
     std::array<juce::Image, 2> overlays;
     const int channel;

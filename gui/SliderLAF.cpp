@@ -83,13 +83,7 @@ SliderLAF::~SliderLAF()
 void SliderLAF::loadImages (int style)
 {
     if (frameCount > 0)
-    {
-        const auto strip = embeddedImage (imageName (style));
-        const auto frameHeight = strip.getHeight() / frameCount;
-
-        for (int i = 0; i < frameCount; ++i)
-            frames.add (strip.isValid() ? strip.getClippedImage ({ 0, i * frameHeight, strip.getWidth(), frameHeight }) : juce::Image());
-    }
+        frames = FilmStrip (imageName (style), frameCount);
 
     if (style == 9)
         zeroMarker = embeddedImage (imageName (style, "_zero"));
@@ -344,10 +338,11 @@ void SliderLAF::drawRotarySlider (juce::Graphics& g, int, int, int, int, float s
 
     updateGeometry();
     const auto value = slider.getValue();
-    const auto frameForPosition = frames[(int) std::round ((float) (frameCount - 1) * sliderPos)];
+    // Asked for only where it is drawn: a strip decodes a frame when it is first asked for.
+    const auto frameForPosition = [&] { return frames[(int) std::round ((float) (frameCount - 1) * sliderPos)]; };
 
     if (variant == 0)
-        drawImage (g, frameForPosition, drawRectangle);
+        drawImage (g, frameForPosition(), drawRectangle);
     else if (variant == 2)
         drawImage (g, frames[(int) value], drawRectangle);
     else if (variant == 1 && isLampButtonStyle (styleIndex))
@@ -355,7 +350,7 @@ void SliderLAF::drawRotarySlider (juce::Graphics& g, int, int, int, int, float s
     else if (variant == 1 && styleIndex == lampRowStyle)
         drawLampRow (g, (int) value);
     else if (variant == valueDisplayVariant && hasActiveLabel())
-        drawImage (g, frameForPosition, drawRectangle);
+        drawImage (g, frameForPosition(), drawRectangle);
 
     if (std::round (value * 10000.0) / 10000.0 == 0.0)
         drawImage (g, zeroMarker, drawRectangle);

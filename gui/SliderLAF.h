@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/EmbeddedImages.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace LAFs
@@ -79,7 +81,7 @@ private:
     int unlitFlag = 0;
     int positionCount = 3;
     int frameCount = 0;
-    juce::Array<juce::Image> frames;
+    FilmStrip frames;
     juce::Image zeroMarker;
     juce::Array<juce::Image> firstLampPair, secondLampPair, thirdLampPair;
     juce::Image darkLamp;

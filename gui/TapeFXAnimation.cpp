@@ -24,18 +24,6 @@ const juce::Rectangle<float> leftReelDesign { 97.0f, 110.0f, 604.0f, 342.0f };
 const juce::Rectangle<float> rightReelDesign { 868.0f, 110.0f, 605.0f, 342.0f };
 const juce::Rectangle<float> headRollerDesign { 709.0f, 387.0f, 150.0f, 201.0f };
 const juce::Rectangle<float> headDesign { 644.0f, 319.0f, 281.0f, 265.0f };
-
-// A strip of N frames gives frames of floor(height / N) rows, each a view of the strip's pixels.
-juce::Array<juce::Image> cutStrip (const juce::Image& strip, int frameCount)
-{
-    juce::Array<juce::Image> frames;
-    const auto frameHeight = strip.getHeight() / frameCount;
-
-    for (int i = 0; i < frameCount; ++i)
-        frames.add (strip.isValid() ? strip.getClippedImage ({ 0, i * frameHeight, strip.getWidth(), frameHeight }) : juce::Image());
-
-    return frames;
-}
 } // namespace
 
 void TapeFXAnimation::drawPicture (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> area)
@@ -64,11 +52,11 @@ TapeFXAnimation::TapeFXAnimation (PluginProcessor& processorToRead)
 
 void TapeFXAnimation::loadFilmStrips()
 {
-    headRollerFrames = cutStrip (LAFs::embeddedImage ("deck_roller.png"), headRollerFrameCount);
-    leftReels[0] = cutStrip (LAFs::embeddedImage ("deck_reels_left_456.png"), leftFrameCount);
-    leftReels[1] = cutStrip (LAFs::embeddedImage ("deck_reels_left_900.png"), leftFrameCount);
-    rightReels[0] = cutStrip (LAFs::embeddedImage ("deck_reels_right_456.png"), rightFrameCount);
-    rightReels[1] = cutStrip (LAFs::embeddedImage ("deck_reels_right_900.png"), rightFrameCount);
+    headRollerFrames = LAFs::FilmStrip ("deck_roller.png", headRollerFrameCount);
+    leftReels[0] = LAFs::FilmStrip ("deck_reels_left_456.png", leftFrameCount);
+    leftReels[1] = LAFs::FilmStrip ("deck_reels_left_900.png", leftFrameCount);
+    rightReels[0] = LAFs::FilmStrip ("deck_reels_right_456.png", rightFrameCount);
+    rightReels[1] = LAFs::FilmStrip ("deck_reels_right_900.png", rightFrameCount);
 }
 
 void TapeFXAnimation::timerCallback (int timerID)
@@ -220,8 +208,8 @@ void TapeFXAnimation::fadeStep()
 }
 
 // Either set at full opacity hides the deck under it: the selected one, or during a fade the
-// outgoing one on top.
-bool TapeFXAnimation::coversWith (const std::array<juce::Array<juce::Image>, 2>& sets, int frame) const
+// outgoing one on top. A set that is not shown is not asked for its frame, which would decode it.
+bool TapeFXAnimation::coversWith (const std::array<LAFs::FilmStrip, 2>& sets, int frame) const
 {
     const auto formula = processor.formulaValue.load();
 
@@ -232,9 +220,12 @@ bool TapeFXAnimation::coversWith (const std::array<juce::Array<juce::Image>, 2>&
 
     for (size_t set = 0; set < sets.size(); ++set)
     {
+        if (alphas[set] < 1.0f)
+            continue;
+
         const auto picture = sets[set][frame];
 
-        if (alphas[set] >= 1.0f && picture.isValid() && ! picture.hasAlphaChannel())
+        if (picture.isValid() && ! picture.hasAlphaChannel())
             return true;
     }
 
@@ -286,7 +277,7 @@ void TapeFXAnimation::paint (juce::Graphics& g)
 
 // The set of the selected formula goes first and the other on top, so the outgoing set of a fade
 // covers the incoming one until it has faded out.
-void TapeFXAnimation::paintReels (juce::Graphics& g, const std::array<juce::Array<juce::Image>, 2>& sets, int frame,
+void TapeFXAnimation::paintReels (juce::Graphics& g, const std::array<LAFs::FilmStrip, 2>& sets, int frame,
                                   juce::Rectangle<float> area, float formula) const
 {
     if (formula != 0.0f && formula != 1.0f)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/EmbeddedImages.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -27,7 +29,7 @@ public:
     void sliderValueChanged (juce::Slider*) override {}
     void timerCallback (int timerID) override;
 
-    // Cuts the head roller and the four reel strips into frames that share the strips' pixels.
+    // Takes the head roller's and the four reel strips' frames, each decoded when it is first shown.
     void loadFilmStrips();
 
     // Draws a picture stretched into an area; a missing picture draws nothing (its size is never
@@ -58,13 +60,13 @@ private:
     void fadeStep();
     bool fadeIn (float& alpha);
     bool fadeOut (float& alpha);
-    bool coversWith (const std::array<juce::Array<juce::Image>, 2>& sets, int frame) const;
-    void paintReels (juce::Graphics&, const std::array<juce::Array<juce::Image>, 2>& sets, int frame, juce::Rectangle<float> area, float formula) const;
+    bool coversWith (const std::array<LAFs::FilmStrip, 2>& sets, int frame) const;
+    void paintReels (juce::Graphics&, const std::array<LAFs::FilmStrip, 2>& sets, int frame, juce::Rectangle<float> area, float formula) const;
 
     PluginProcessor& processor;
-    juce::Array<juce::Image> headRollerFrames;
+    LAFs::FilmStrip headRollerFrames;
     // Index 0 holds the reels of formula "456", index 1 those of "900".
-    std::array<juce::Array<juce::Image>, 2> leftReels, rightReels;
+    std::array<LAFs::FilmStrip, 2> leftReels, rightReels;
     const int leftFrameCount = 90, rightFrameCount = 60;
     bool accelerating = false, decelerating = false, slowingDown = false;
     float targetSpeed = 2.0f;

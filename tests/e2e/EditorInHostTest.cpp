@@ -71,6 +71,40 @@ TEST_F (EditorInHostTest, OpensAndClosesRepeatedlyWhileAudioRunsThenResizesAndSh
     EXPECT_GT (face.getRed(), face.getBlue() + 30);
 }
 
+// On the stepped clock the turning reels, the needles and the fades show the same frame on every
+// run, so two builds' editors can be compared pixel for pixel while the transport plays.
+TEST_F (EditorInHostTest, PlayingOnTheSteppedClockShowsTheSameFramesOnEveryRunWithTheReelsTurned)
+{
+    const auto take = [this] (const juce::String& name, const juce::StringArray& options)
+    {
+        const auto picture = folder.getChildFile (name);
+        auto arguments = juce::StringArray { picture.getFullPathName(), "--size", "784x630", "--clock", "stepped" };
+        arguments.addArray (options);
+        const auto run = snapshot (arguments);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        juce::MemoryBlock png;
+        picture.loadFileAsData (png);
+        return png;
+    };
+
+    const auto playing = take ("playing.png", { "--transport", "playing" });
+    ASSERT_GT (playing.getSize(), 0u);
+    EXPECT_EQ (take ("again.png", { "--transport", "playing" }), playing);
+
+    const auto stoppedPng = take ("stopped.png", {});
+    const auto stopped = juce::ImageFileFormat::loadFrom (stoppedPng.getData(), stoppedPng.getSize());
+    const auto turned = juce::ImageFileFormat::loadFrom (playing.getData(), playing.getSize());
+    ASSERT_TRUE (stopped.isValid() && turned.isValid());
+    const juce::Rectangle<int> leftReel (60, 90, 280, 150);
+    auto changed = 0;
+
+    for (int y = leftReel.getY(); y < leftReel.getBottom(); ++y)
+        for (int x = leftReel.getX(); x < leftReel.getRight(); ++x)
+            changed += stopped.getPixelAt (x, y) != turned.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_GT (changed, 1000);
+}
+
 TEST_F (EditorInHostTest, SizesOutsideTheLimitsAreBroughtInsideAndTheAspectRatioHolds)
 {
     const auto run = snapshot ({ folder.getChildFile ("small.png").getFullPathName(), "--size", "400x300" });

@@ -152,6 +152,9 @@ const ErrorCase errorCases[] = {
     { "SnapshotTransportUnknown",
       [] (const HostToolTest& test) { return juce::StringArray { "snapshot", modulePath(), test.pathIn ("out.png"), "--transport", "fast" }; },
       2, "bad value for --transport: \"fast\"" },
+    { "SnapshotClockUnknown",
+      [] (const HostToolTest& test) { return juce::StringArray { "snapshot", modulePath(), test.pathIn ("out.png"), "--clock", "fast" }; },
+      2, "bad value for --clock: \"fast\"" },
 };
 
 TEST_P (HostToolErrorTest, FailsWithOneLineOnStderrAndWritesNothing)

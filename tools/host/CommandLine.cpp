@@ -74,7 +74,7 @@ const std::set<juce::String>& optionsOf (Command command)
                                                  "--out" };
     static const std::set<juce::String> stateSave { "--file", "--set", "--norm" };
     static const std::set<juce::String> stateLoad { "--file" };
-    static const std::set<juce::String> snapshot { "--size", "--state", "--set", "--norm", "--reopen", "--transport" };
+    static const std::set<juce::String> snapshot { "--size", "--state", "--set", "--norm", "--reopen", "--transport", "--clock" };
     static const std::set<juce::String> none;
 
     switch (command)
@@ -164,6 +164,13 @@ void applyOption (Options& options, const juce::String& option, const juce::Stri
             fail ("bad value for --transport: \"" + value + "\" (playing or stopped)");
 
         options.transportPlaying = value == "playing";
+    }
+    else if (option == "--clock")
+    {
+        if (value != "real" && value != "stepped")
+            fail ("bad value for --clock: \"" + value + "\" (real or stepped)");
+
+        options.steppedClock = value == "stepped";
     }
     else if (option == "--format")
     {
@@ -261,7 +268,7 @@ Usage:
   k407host state save MODULE --file FILE [--set P=TEXT]... [--norm P=VALUE]...
   k407host state load MODULE --file FILE
   k407host snapshot MODULE FILE.png [--size WxH] [--state FILE] [--set P=TEXT]... [--norm P=VALUE]...
-                   [--reopen N] [--transport playing|stopped]
+                   [--reopen N] [--transport playing|stopped] [--clock real|stepped]
   k407host --help
 
 MODULE is the path of a .vst3 bundle. A parameter P is named by its string ID
@@ -297,6 +304,9 @@ snapshot     opens the plug-in's own editor in a desktop window (an X display is
                    processes audio
   --transport T    playing: another thread processes audio with the host's transport playing
                    while the picture is taken (the deck's reels turn); stopped (default): no audio
+  --clock C        stepped: the plug-in's clock moves only in the host's steps while the editor
+                   is open, so its animations (the reels) show the same frame on every run;
+                   real (default): the system's clock
 
 Exit status: 0 on success, 1 when the work fails, 2 for a bad command line.
 )";

@@ -54,6 +54,7 @@ struct Options
     std::optional<EditorSize> editorSize; // --size of snapshot
     int reopenCount = 0;                  // --reopen of snapshot
     bool transportPlaying = false;        // --transport of snapshot
+    bool steppedClock = false;            // --clock of snapshot
 };
 
 // The arguments after the program name. Throws UsageError.

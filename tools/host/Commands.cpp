@@ -6,6 +6,10 @@
 #include "host/HostError.h"
 #include "host/PluginHost.h"
 #include "host/SignalLevels.h"
+#include "host/SteppedClock.h"
+
+#include <chrono>
+#include <thread>
 
 #include <string>
 
@@ -230,6 +234,16 @@ void runSnapshot (const Options& options, std::ostream& out)
     }
 
     const auto audio = options.transportPlaying ? std::make_unique<BackgroundAudio> (host.instance(), true) : nullptr;
+
+    if (options.steppedClock)
+    {
+        // The first blocks tell the plug-in how the transport stands before its editor exists.
+        while (audio != nullptr && audio->blocksProcessed() < 4)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        steppedClock::start();
+    }
+
     EditorWindow window (host);
     out << "editor:  " << sizeText (window.size()) << "\n";
 

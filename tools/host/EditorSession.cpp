@@ -1,6 +1,7 @@
 #include "EditorSession.h"
 
 #include "HostError.h"
+#include "SteppedClock.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -77,7 +78,19 @@ juce::Image grab (::Window window, int width, int height)
 
 void runMessageLoop (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    if (! steppedClock::isStepping())
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        return;
+    }
+
+    // A step of the clock, then long enough for the timers it makes due to fire and for what they
+    // ask for (repaints, the window server's answers) to be done before the next step.
+    for (int i = 0; i < milliseconds; ++i)
+    {
+        steppedClock::advance (1);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
 }
 
 EditorWindow::EditorWindow (PluginHost& pluginHost)
@@ -126,6 +139,10 @@ juce::Image EditorWindow::capture (int settleMs)
     editor->toFront (false);
     editor->repaint();
     runMessageLoop (settleMs);
+
+    // With the clock held, what is already asked for reaches the screen and nothing moves on.
+    if (steppedClock::isStepping())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 
     auto* peer = editor->getPeer();
 

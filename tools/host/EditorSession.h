@@ -56,6 +56,7 @@ private:
     std::thread thread;
 };
 
-// Runs the message loop for that long, so the plug-in's window events and paints arrive.
+// Runs the message loop for that long, so the plug-in's window events and paints arrive; while the
+// clock is stepped, for that long of stepped time.
 void runMessageLoop (int milliseconds);
 } // namespace k407host

@@ -85,24 +85,66 @@ bool writeIndexed (const juce::Image& image, juce::OutputStream& stream)
     return true;
 }
 
+bool encode (const juce::Image& image, juce::MemoryOutputStream& encoded)
+{
+    encoded.reset();
+
+    if (writeIndexed (image, encoded))
+        return true;
+
+    encoded.reset();
+    return juce::PNGImageFormat().writeImageToStream (image, encoded);
+}
+
 bool write (const juce::Image& image, const juce::File& file)
 {
     juce::MemoryOutputStream encoded;
+    return encode (image, encoded) && file.replaceWithData (encoded.getData(), encoded.getDataSize());
+}
 
-    if (! writeIndexed (image, encoded))
+// A film strip as a frame pack: the strip's size and frame count, then its rows in bands, each band
+// a PNG of its own, so that the editor decodes one frame without the rest. Band i holds frame i's
+// rows (floor(height / frames) of them); rows the frames leave over at the bottom follow as one last
+// band. Layout, integers little-endian: "K407FRM1", width, height, frame count, band count, then per
+// band its first row, its rows and its byte count, then the bands' PNG files one after another.
+bool writeFramePack (const juce::Image& strip, int frameCount, const juce::File& file)
+{
+    const auto frameHeight = strip.getHeight() / frameCount;
+    std::vector<juce::Rectangle<int>> bands;
+
+    for (int i = 0; i < frameCount; ++i)
+        bands.push_back ({ 0, i * frameHeight, strip.getWidth(), frameHeight });
+
+    if (frameCount * frameHeight < strip.getHeight())
+        bands.push_back ({ 0, frameCount * frameHeight, strip.getWidth(), strip.getHeight() - frameCount * frameHeight });
+
+    juce::MemoryOutputStream index, data;
+    index.write ("K407FRM1", 8);
+
+    for (const auto value : { strip.getWidth(), strip.getHeight(), frameCount, (int) bands.size() })
+        index.writeInt (value);
+
+    for (const auto& band : bands)
     {
-        encoded.reset();
+        juce::MemoryOutputStream encoded;
 
-        if (! juce::PNGImageFormat().writeImageToStream (image, encoded))
+        if (! encode (strip.getClippedImage (band).createCopy(), encoded))
             return false;
+
+        index.writeInt (band.getY());
+        index.writeInt (band.getHeight());
+        index.writeInt ((int) encoded.getDataSize());
+        data << encoded.getMemoryBlock();
     }
 
-    return file.replaceWithData (encoded.getData(), encoded.getDataSize());
+    index << data.getMemoryBlock();
+    return file.replaceWithData (index.getData(), index.getDataSize());
 }
 } // namespace
 
 // Draws the editor's images into PNG files at build time.
 // Usage: k407_resourcegen <typeface file> <output folder> <image name>...
+// A name "x.frames" writes the film strip "x.png" as a frame pack instead.
 int main (int argc, char* argv[])
 {
     if (argc < 4)
@@ -136,10 +178,21 @@ int main (int argc, char* argv[])
 
     for (int i = 3; i < argc; ++i)
     {
+        // "name.frames" asks for the film strip "name.png" as a frame pack.
         const juce::String name (argv[i]);
-        const auto entry = std::find_if (images.begin(), images.end(), [&] (const GeneratedImage& image) { return image.name == name; });
+        const auto pack = name.endsWith (".frames");
+        const auto imageName = pack ? name.dropLastCharacters (7) + ".png" : name;
+        const auto entry = std::find_if (images.begin(), images.end(), [&] (const GeneratedImage& image) { return image.name == imageName; });
+        const auto written = [&]
+        {
+            if (entry == images.end() || (pack && entry->frameCount < 2))
+                return false;
 
-        if (entry == images.end() || ! write (render (*entry), folder.getChildFile (name)))
+            const auto strip = render (*entry);
+            return pack ? writeFramePack (strip, entry->frameCount, folder.getChildFile (name)) : write (strip, folder.getChildFile (name));
+        };
+
+        if (! written())
         {
             std::cerr << "k407_resourcegen: cannot make " << name << std::endl;
             return 1;
