@@ -25,49 +25,106 @@ struct Grids
 };
 
 const Grids grids;
+
+// What `value` contributes on every grid. A value outside a grid's range counts no steps there, as
+// the whole number may not exist.
+LevelHistory::Share shareOf (float value) noexcept
+{
+    LevelHistory::Share share {};
+    const auto magnitude = std::abs (value);
+
+    for (size_t g = 0; g < (size_t) LevelHistory::numGrids; ++g)
+    {
+        // Values below half the binade keep centre + value inside it; not finite fails here too.
+        if (! (magnitude < grids.largest[g]))
+        {
+            share.refused[g] = 1;
+            continue;
+        }
+
+        // The grid multiple nearest to the value, exactly (both sums lie in the centre's binade).
+        const auto nearest = (value + grids.centre[g]) - grids.centre[g];
+        share.refused[g] = std::abs (value - nearest) == grids.halfSpacing[g] ? 1 : 0;
+        share.steps[g] = (std::int32_t) (nearest * grids.inverse[g]);
+    }
+
+    share.positive = value > 0.0f ? 1 : 0;
+    share.negative = value < 0.0f ? 1 : 0;
+    return share;
+}
+
+float addSerially (float sum, const float* values, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        sum += values[i];
+
+    return sum;
+}
 } // namespace
 
+//==================================================================================================
+void LevelHistory::Counts::reset (int numPlaces, int spanOfEach)
+{
+    span = spanOfEach;
+    runs = (size_t) (numPlaces / span);
+    steps.assign (runs * (size_t) numGrids, 0);
+    refused.assign (runs * (size_t) numGrids, 0);
+    positive.assign (runs, 0);
+    negative.assign (runs, 0);
+}
+
+void LevelHistory::Counts::clear() noexcept
+{
+    std::fill (steps.begin(), steps.end(), 0);
+    std::fill (refused.begin(), refused.end(), (std::int16_t) 0);
+    std::fill (positive.begin(), positive.end(), (std::int16_t) 0);
+    std::fill (negative.begin(), negative.end(), (std::int16_t) 0);
+}
+
+void LevelHistory::Counts::add (int place, const Share& share, int sign) noexcept
+{
+    const auto r = (size_t) (place / span);
+
+    if (r >= runs)
+        return;
+
+    for (size_t g = 0; g < (size_t) numGrids; ++g)
+    {
+        steps[g * runs + r] += sign * share.steps[g];
+        refused[g * runs + r] = (std::int16_t) (refused[g * runs + r] + sign * share.refused[g]);
+    }
+
+    positive[r] = (std::int16_t) (positive[r] + sign * share.positive);
+    negative[r] = (std::int16_t) (negative[r] + sign * share.negative);
+}
+
+bool LevelHistory::Counts::take (int place, size_t g, bool negativeSum, std::int32_t& total) const noexcept
+{
+    const auto r = (size_t) (place / span);
+    const auto next = total + steps[g * runs + r];
+
+    // From 2^24 steps on, the additions round on the next binade's coarser grid.
+    if (refused[g * runs + r] != 0 || (negativeSum ? positive[r] : negative[r]) != 0 || next <= -(1 << 24) || next >= (1 << 24))
+        return false;
+
+    total = next;
+    return true;
+}
+
+//==================================================================================================
 void LevelHistory::reset (int length)
 {
     values.assign ((size_t) std::max (0, length), 0.0f);
-    groups.assign (values.size() / groupSize, Group {});
+    groups.reset (size(), groupSize);
+    octets.reset (size(), octetSize);
     oldest = 0;
 }
 
 void LevelHistory::clear() noexcept
 {
     std::fill (values.begin(), values.end(), 0.0f);
-    std::fill (groups.begin(), groups.end(), Group {});
-}
-
-// Adds (sign 1) or takes back (sign -1) what `value` contributes to its group on every grid. A value
-// outside a grid's range counts no steps there, as the whole number may not exist.
-void LevelHistory::count (Group& group, float value, int sign) noexcept
-{
-    const auto magnitude = std::abs (value);
-
-    for (size_t g = 0; g < (size_t) numGrids; ++g)
-    {
-        // Values below half the binade keep centre + value inside it; not finite fails here too.
-        if (! (magnitude < grids.largest[g]))
-        {
-            group.refused[g] = (std::int16_t) (group.refused[g] + sign);
-            continue;
-        }
-
-        // The grid multiple nearest to the value, exactly (both sums lie in the centre's binade).
-        const auto nearest = (value + grids.centre[g]) - grids.centre[g];
-
-        if (std::abs (value - nearest) == grids.halfSpacing[g])
-            group.refused[g] = (std::int16_t) (group.refused[g] + sign);
-
-        group.steps[g] += sign * (std::int32_t) (nearest * grids.inverse[g]);
-    }
-
-    if (value > 0.0f)
-        group.positive = (std::int16_t) (group.positive + sign);
-    else if (value < 0.0f)
-        group.negative = (std::int16_t) (group.negative + sign);
+    groups.clear();
+    octets.clear();
 }
 
 float LevelHistory::pushAndAverage (float value) noexcept
@@ -75,67 +132,63 @@ float LevelHistory::pushAndAverage (float value) noexcept
     if (values.empty())
         return 0.0f;
 
-    const auto n = size();
-    const auto group = (size_t) (oldest / groupSize);
+    const auto leaving = shareOf (values[(size_t) oldest]);
+    const auto arriving = shareOf (value);
 
-    if (group < groups.size())
+    for (auto* counts : { &groups, &octets })
     {
-        count (groups[group], values[(size_t) oldest], -1);
-        count (groups[group], value, 1);
+        counts->add (oldest, leaving, -1);
+        counts->add (oldest, arriving, 1);
     }
 
     values[(size_t) oldest] = value;
-    oldest = (oldest + 1) % n;
+    oldest = (oldest + 1) % size();
 
-    auto sum = addPlaces (0.0f, oldest, n);
+    auto sum = addPlaces (0.0f, oldest, size());
     sum = addPlaces (sum, 0, oldest);
-    return sum / (float) n;
+    return sum / (float) size();
 }
 
 // The running sum with places from ... to - 1 added in order.
 float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
 {
-    auto i = from;
-
-    for (const auto groupStart = std::min (to, (from + groupSize - 1) / groupSize * groupSize); i < groupStart; ++i)
-        sum += values[(size_t) i];
+    auto i = std::min (to, (from + groupSize - 1) / groupSize * groupSize);
+    sum = addSerially (sum, values.data() + from, i - from);
 
     while (i + groupSize <= to)
     {
         int e = 0;
 
-        if (orderedFloatSum::detail::gridExponent (sum, e) && e >= lowestGrid && e < lowestGrid + numGrids)
+        if (! orderedFloatSum::detail::gridExponent (sum, e) || e < lowestGrid || e >= lowestGrid + numGrids)
         {
-            const auto g = (size_t) (e - lowestGrid);
-            const orderedFloatSum::detail::Grid grid (e);
-            auto steps = (std::int32_t) (sum * grid.inverse);
-            const bool negativeSum = steps < 0;
+            sum = orderedFloatSum::add (sum, values.data() + i, groupSize);
+            i += groupSize;
+            continue;
+        }
 
-            // From 2^24 steps on, the additions round on the next binade's coarser grid.
-            for (; i + groupSize <= to; i += groupSize)
-            {
-                const auto& counts = groups[(size_t) (i / groupSize)];
-                const auto next = steps + counts.steps[g];
+        const auto g = (size_t) (e - lowestGrid);
+        const orderedFloatSum::detail::Grid grid (e);
+        auto steps = (std::int32_t) (sum * grid.inverse);
+        const bool negativeSum = steps < 0;
 
-                if (counts.refused[g] != 0 || (negativeSum ? counts.positive : counts.negative) != 0
-                    || next <= -(1 << 24) || next >= (1 << 24))
-                    break;
-
-                steps = next;
-            }
-
-            sum = (float) steps * grid.spacing;
-
-            if (i + groupSize > to)
+        while (i + groupSize <= to)
+        {
+            if (i % octetSize == 0 && i + octetSize <= to && octets.take (i, g, negativeSum, steps))
+                i += octetSize;
+            else if (groups.take (i, g, negativeSum, steps))
+                i += groupSize;
+            else
                 break;
         }
 
-        sum = orderedFloatSum::add (sum, values.data() + i, groupSize);
-        i += groupSize;
+        sum = (float) steps * grid.spacing;
+
+        if (i + groupSize <= to)
+        {
+            sum = addSerially (sum, values.data() + i, groupSize);
+            i += groupSize;
+        }
     }
 
-    for (; i < to; ++i)
-        sum += values[(size_t) i];
-
-    return sum;
+    return addSerially (sum, values.data() + i, to - i);
 }

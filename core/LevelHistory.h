@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,11 +14,12 @@
 // When every value of a run pulls the sum away from zero, one check at the run's end shows that the
 // sum never left the binade, and the whole numbers k add up in any order (see OrderedFloatSum.h).
 //
-// The ring is cut into fixed groups of places. For each group and each binade of a range, the
-// history keeps the sum of its values' whole numbers k and a count of the values that defeat the
-// argument there (too large, not finite, on a tie), updated as a new value replaces the oldest. A
-// long history then costs one integer addition per group instead of one rounding addition per value
-// waiting for the previous one; a group that does not qualify is added value by value.
+// The ring is cut into fixed groups of places, and the groups into fixed octets of eight. For each
+// group and octet and each binade of a range, the history keeps the sum of its values' whole numbers
+// k and counts of the values that defeat the argument there (too large, not finite, on a tie) or pull
+// toward zero, updated as a new value replaces the oldest. A long history then costs about one
+// integer addition per octet instead of one rounding addition per value waiting for the previous
+// one; a group that does not qualify is added value by value.
 class LevelHistory
 {
 public:
@@ -35,22 +37,39 @@ public:
     float pushAndAverage (float value) noexcept;
 
     static constexpr int groupSize = 16;
-    // Binade exponents e with 2^e <= |sum| < 2^(e+1) whose grids the groups are counted on.
+    static constexpr int octetSize = 8 * groupSize;
+    // Binade exponents e with 2^e <= |sum| < 2^(e+1) whose grids the places are counted on.
     static constexpr int lowestGrid = 4;
     static constexpr int numGrids = 16;
 
-private:
-    struct Group
+    // What one value adds to the counts of the group and octet it lies in.
+    struct Share
     {
         std::array<std::int32_t, numGrids> steps;
         std::array<std::int16_t, numGrids> refused;
         std::int16_t positive, negative;
     };
 
-    static void count (Group& group, float value, int sign) noexcept;
+private:
+    // The counts of consecutive runs of `span` places (whole runs only), grid by grid.
+    struct Counts
+    {
+        void reset (int numPlaces, int spanOfEach);
+        void clear() noexcept;
+        void add (int place, const Share& share, int sign) noexcept;
+        // Adds the run at `place` to `steps` on grid g when it qualifies there for a sum of that sign.
+        bool take (int place, size_t g, bool negativeSum, std::int32_t& steps) const noexcept;
+
+        int span = groupSize;
+        size_t runs = 0;
+        std::vector<std::int32_t> steps;  // grid g, run r at g * runs + r
+        std::vector<std::int16_t> refused; // likewise
+        std::vector<std::int16_t> positive, negative;
+    };
+
     float addPlaces (float sum, int from, int to) const noexcept;
 
     std::vector<float> values;
-    std::vector<Group> groups; // whole groups of places only; a last partial one is added value by value
+    Counts groups, octets;
     int oldest = 0;
 };
