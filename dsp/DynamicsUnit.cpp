@@ -10,6 +10,24 @@ constexpr double floorDb = -100.0;
 // level over the threshold, so a level below it can never reach the knee.
 constexpr double kneeMarginDb = 1.0e-3;
 constexpr double largestKneeStartDb = 1000.0;
+
+// 10^(db / 20), or less by a few parts in a million: a quiet level only has to lie below the knee,
+// so it needs no correctly rounded power (the blend of the tape model moves thresholds every block).
+double gainAtMost (double db) noexcept
+{
+    const auto t = db * (3.32192809488736234787 / 20.0); // log2 (10) / 20
+    const auto whole = std::floor (t);
+    const auto y = (t - whole) * 0.69314718055994530942;  // in [0, ln 2)
+
+    // e^y by its Taylor polynomial to y^8: every left-out term is positive, so it falls short by less
+    // than 1.1e-7 relative; the factor covers the rounding of the operations.
+    auto p = 1.0 / 40320.0;
+
+    for (const auto c : { 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 })
+        p = p * y + c;
+
+    return std::ldexp (p * (1.0 - 1.0e-12), (int) whole);
+}
 } // namespace
 
 DynamicsUnit::DynamicsUnit() noexcept
@@ -46,7 +64,7 @@ void DynamicsUnit::update() noexcept
     if (knee != kneeOfQuietLevel)
     {
         const auto kneeStartDb = thresholdDb - kneeDb / 2.0 - kneeMarginDb;
-        quietLevel = kneeStartDb > floorDb && kneeStartDb < largestKneeStartDb ? std::pow (10.0, kneeStartDb / 20.0) : 0.0;
+        quietLevel = kneeStartDb > floorDb && kneeStartDb < largestKneeStartDb ? gainAtMost (kneeStartDb) : 0.0;
         quietSquaredLevel = quietLevel * quietLevel * (1.0 - 1.0e-6);
         kneeOfQuietLevel = knee;
     }

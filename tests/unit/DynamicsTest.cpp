@@ -191,6 +191,35 @@ TEST (DynamicsUnit, ReleaseLetsTheGainRecoverAfterALoudPassage)
     EXPECT_NEAR (unit.lastGainDb, -7.5, 0.02) << "the level has fallen to -10 dB";
 }
 
+// Levels below the quiet level skip the gain law; the law must give exactly 0 dB for every one of
+// them, and the quiet level should still reach close to the knee for the shortcut to pay.
+TEST (DynamicsUnit, QuietLevelLiesJustBelowTheKnee)
+{
+    juce::Random random (1102);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        DynamicsUnit unit;
+        unit.detector.mode = 0;
+        unit.thresholdDb = -99.0 + 118.0 * random.nextDouble();
+        unit.kneeDb = i % 4 == 0 ? 0.0 : 20.0 * random.nextDouble();
+        unit.ratio = 4.0;
+        unit.prepare (specAt (44100.0, 1));
+
+        const auto kneeStartDb = unit.thresholdDb - unit.kneeDb / 2.0;
+        const auto quiet = unit.quietFollowedLevel();
+
+        if (kneeStartDb <= -99.99)
+            continue;
+
+        // The largest level below the quiet level, through the law as the unit computes it.
+        const auto level = std::nextafter (quiet, 0.0);
+        const auto overDb = (float) (dynamics::levelDb (level) - unit.thresholdDb);
+        ASSERT_LE (overDb, -(float) (unit.kneeDb / 2.0)) << "threshold " << unit.thresholdDb << ", knee " << unit.kneeDb;
+        ASSERT_GE (quiet, toGain (kneeStartDb - 0.01)) << "threshold " << unit.thresholdDb << ", knee " << unit.kneeDb;
+    }
+}
+
 //==================================================================================================
 TEST (SoftKneeCompressor, StaticGainOfTheFullLaw)
 {
