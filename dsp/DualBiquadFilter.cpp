@@ -208,11 +208,16 @@ void DualBiquadFilter::assignChangedCoefficients() noexcept
     {
         const std::array<float, 3> settings { { frequency[ch], q[ch], gain[ch] } };
 
-        if (settings != assignedSettings[ch])
-        {
+        if (settings == assignedSettings[ch])
+            continue;
+
+        // Both channels usually share their settings, and the coefficients are a function of them.
+        if (ch == 1 && settings == assignedSettings[0])
+            std::copy (coefficients[0].coefficients.begin(), coefficients[0].coefficients.end(), coefficients[1].coefficients.begin());
+        else
             assignCoefficients ((int) ch, settings[0], settings[1], settings[2]);
-            assignedSettings[ch] = settings;
-        }
+
+        assignedSettings[ch] = settings;
     }
 }
 

@@ -794,3 +794,57 @@ TEST (DualBiquadFilter, ABufferGivenAgainToProcessEachPassesItsFiltersInTheOrder
             EXPECT_TRUE (sameSamples (buffer, ch, expected, ch)) << "block " << block << ", channel " << ch;
     }
 }
+
+// Each channel's section follows its own settings, whether the other channel shares them or not: a
+// channel filters exactly as channel 0 of a filter given that channel's settings on both.
+TEST (DualBiquadFilter, EachChannelFollowsItsOwnSettingsWhenTheyMeetAndPart)
+{
+    struct Step { float gain0, gain1, f0, f1; };
+
+    const Step steps[] = {
+        { 2.0f, 0.5f, 1000.0f, 1000.0f }, // apart
+        { 2.0f, 2.0f, 1000.0f, 1000.0f }, // channel 1 joins channel 0
+        { 0.7f, 2.0f, 1000.0f, 1000.0f }, // channel 0 leaves
+        { 0.7f, 0.7f, 1000.0f, 1000.0f }, // and channel 1 follows it
+        { 0.7f, 0.7f, 1000.0f, 3000.0f }, // the frequency parts them
+        { 1.3f, 1.3f, 3000.0f, 3000.0f }, // both move together
+    };
+
+    for (const auto type : { (int) DualBiquadFilter::peak, (int) DualBiquadFilter::highShelf, (int) DualBiquadFilter::firstOrderLowPass })
+    {
+        DualBiquadFilter both (type);
+        std::array<DualBiquadFilter, 2> alone { DualBiquadFilter (type), DualBiquadFilter (type) };
+
+        for (auto* f : { &both, &alone[0], &alone[1] })
+            f->prepare (stereo);
+
+        long position = 0;
+
+        for (const auto& step : steps)
+        {
+            both.setGain (step.gain0, step.gain1);
+            both.setFrequency (step.f0, step.f1);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                alone[(size_t) ch].setGain (ch == 0 ? step.gain0 : step.gain1, -1.0f);
+                alone[(size_t) ch].setFrequency (ch == 0 ? step.f0 : step.f1, -1.0f);
+            }
+
+            // Blocks of one sample: the settings glide and the coefficients change every block.
+            for (int b = 0; b < 20; ++b, ++position)
+            {
+                auto stereoBlock = sineBlock (2, 1, 700.0, position);
+                both.process (stereoBlock);
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    auto own = sineBlock (2, 1, 700.0, position);
+                    own.copyFrom (0, 0, own, ch, 0, 1);
+                    alone[(size_t) ch].process (own);
+                    ASSERT_EQ (stereoBlock.getSample (ch, 0), own.getSample (0, 0)) << "type " << type << ", channel " << ch << ", sample " << position;
+                }
+            }
+        }
+    }
+}
