@@ -11,22 +11,13 @@ constexpr double floorDb = -100.0;
 constexpr double kneeMarginDb = 1.0e-3;
 constexpr double largestKneeStartDb = 1000.0;
 
-// 10^(db / 20), or less by a few parts in a million: a quiet level only has to lie below the knee,
-// so it needs no correctly rounded power (the blend of the tape model moves thresholds every block).
+// 10^(db / 20), or less by a few parts in 10^12: a quiet level only has to lie below the knee, so it
+// needs no correctly rounded power (the blend of the tape model moves thresholds every block), and
+// the base-2 exponential costs half of pow. The factor covers the roundings of the exponent and of
+// exp2 (within an ulp).
 double gainAtMost (double db) noexcept
 {
-    const auto t = db * (3.32192809488736234787 / 20.0); // log2 (10) / 20
-    const auto whole = std::floor (t);
-    const auto y = (t - whole) * 0.69314718055994530942;  // in [0, ln 2)
-
-    // e^y by its Taylor polynomial to y^8: every left-out term is positive, so it falls short by less
-    // than 1.1e-7 relative; the factor covers the rounding of the operations.
-    auto p = 1.0 / 40320.0;
-
-    for (const auto c : { 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 })
-        p = p * y + c;
-
-    return std::ldexp (p * (1.0 - 1.0e-12), (int) whole);
+    return std::exp2 (db * (3.32192809488736234787 / 20.0)) * (1.0 - 1.0e-12);
 }
 } // namespace
 
@@ -68,6 +59,27 @@ void DynamicsUnit::update() noexcept
         quietSquaredLevel = quietLevel * quietLevel * (1.0 - 1.0e-6);
         kneeOfQuietLevel = knee;
     }
+}
+
+void DynamicsUnit::updateLike (const DynamicsUnit& other) noexcept
+{
+    const std::array<double, 3> times { { detector.expFactor, attackMs, releaseMs } };
+    const std::array<double, 2> knee { { thresholdDb, kneeDb } };
+
+    if (other.timesOfCoefficients != times || other.kneeOfQuietLevel != knee)
+    {
+        update();
+        return;
+    }
+
+    detector.attackMs = attackMs;
+    detector.releaseMs = releaseMs;
+    detector.attackCoef = other.detector.attackCoef;
+    detector.releaseCoef = other.detector.releaseCoef;
+    timesOfCoefficients = times;
+    quietLevel = other.quietLevel;
+    quietSquaredLevel = other.quietSquaredLevel;
+    kneeOfQuietLevel = knee;
 }
 
 double DynamicsUnit::gainOfLevel (double level) noexcept

@@ -39,11 +39,10 @@ SubProcessor::SubProcessor()
 template <typename Setter>
 void SubProcessor::setDetectors (Setter&& setter) noexcept
 {
-    for (auto& detector : detectors)
-    {
-        setter (detector);
-        detector.update();
-    }
+    setter (detectors[0]);
+    setter (detectors[1]);
+    detectors[0].update();
+    detectors[1].updateLike (detectors[0]);
 }
 
 void SubProcessor::setParameter (int slot, float newValue)

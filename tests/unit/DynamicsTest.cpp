@@ -220,6 +220,48 @@ TEST (DynamicsUnit, QuietLevelLiesJustBelowTheKnee)
     }
 }
 
+// A band's second channel takes what the first computed for the same settings; it must then measure
+// exactly as a unit that computed them itself, and compute its own for other settings.
+TEST (DynamicsUnit, UpdatedLikeAnotherMeasuresAsIfUpdatedItself)
+{
+    juce::Random random (2);
+    DynamicsUnit first, second, own;
+
+    for (auto* unit : { &first, &second, &own })
+        unit->prepare (specAt (44100.0, 1));
+
+    for (int round = 0; round < 200; ++round)
+    {
+        const auto threshold = -40.0 + 30.0 * random.nextDouble();
+        const auto attack = round % 3 == 0 ? 5.0 : 20.0;
+        const auto release = 50.0 + (double) (round % 5);
+        const bool otherThreshold = round % 8 == 3, otherAttack = round % 8 == 7;
+
+        for (auto* unit : { &first, &second, &own })
+        {
+            const bool shifted = unit != &first;
+            unit->thresholdDb = shifted && otherThreshold ? threshold - 3.0 : threshold;
+            unit->kneeDb = round % 2 == 0 ? 6.0 : 2.0;
+            unit->attackMs = shifted && otherAttack ? attack * 2.0 : attack;
+            unit->releaseMs = release;
+            unit->ratio = 3.0;
+        }
+
+        first.update();
+        second.updateLike (first);
+        own.update();
+
+        // Levels about the knees, long enough for the followers to reach them.
+        for (int i = 0; i < 1000; ++i)
+        {
+            const auto x = toGain (threshold - 5.0 + 6.0 * random.nextDouble());
+            first.computeGain (x);
+            ASSERT_EQ (second.computeGain (x), own.computeGain (x)) << "round " << round << ", sample " << i;
+            ASSERT_EQ (second.lastGainDb, own.lastGainDb);
+        }
+    }
+}
+
 //==================================================================================================
 TEST (SoftKneeCompressor, StaticGainOfTheFullLaw)
 {
