@@ -848,3 +848,73 @@ TEST (DualBiquadFilter, EachChannelFollowsItsOwnSettingsWhenTheyMeetAndPart)
         }
     }
 }
+
+// The coefficients are stored in place as the framework's makers and assignment would give them, to
+// the bit, also when a frequency comes again with another gain or Q, or at another rate.
+TEST (DualBiquadFilter, CoefficientsAreTheFrameworksToTheBit)
+{
+    using Maker = juce::dsp::IIR::ArrayCoefficients<double>;
+
+    struct Setting { double rate; float f, q, gain; };
+
+    const Setting settings[] = {
+        { 44100.0, 1000.0f, 0.7f, 2.0f }, { 44100.0, 1000.0f, 0.7f, 0.5f }, { 44100.0, 1000.0f, 2.5f, 0.5f },
+        { 44100.0, 250.0f, 2.5f, 0.5f },  { 48000.0, 250.0f, 2.5f, 0.5f },  { 48000.0, 250.0f, 1.1f, 1.7f },
+        { 96000.0, 9000.0f, 0.3f, 1.7f }, { 96000.0, 9000.0f, 0.3f, 0.1f },
+    };
+
+    for (const auto type : { 0, 1, 2, 3, 4, 5, 7, 8 })
+    {
+        DualBiquadFilter filter (type);
+
+        for (const auto& s : settings)
+        {
+            filter.prepare ({ s.rate, 16, 2 });
+            filter.setFrequency (s.f, -1.0f);
+            filter.setQ (s.q, -1.0f);
+            filter.setGain (s.gain, -1.0f);
+            processBlocks (filter, 30, 16);
+
+            const auto fc = (double) s.f, q = (double) s.q, g = (double) s.gain;
+            const auto n = std::tan (juce::MathConstants<double>::pi * fc / s.rate);
+            juce::dsp::IIR::Coefficients<double> expected;
+
+            switch (type)
+            {
+                case 0:  expected = std::array<double, 4> { { n / (n + 1.0), n / (n + 1.0), 1.0, (n - 1.0) / (n + 1.0) } }; break;
+                case 2:  expected = std::array<double, 4> { { 1.0 / (n + 1.0), -1.0 / (n + 1.0), 1.0, (n - 1.0) / (n + 1.0) } }; break;
+                case 1:  expected = Maker::makeLowPass (s.rate, fc, q); break;
+                case 3:  expected = Maker::makeHighPass (s.rate, fc, q); break;
+                case 4:  expected = Maker::makePeakFilter (s.rate, fc, q, g); break;
+                case 5:  expected = Maker::makeBandPass (s.rate, fc, q); break;
+                case 7:  expected = Maker::makeLowShelf (s.rate, fc, q, g); break;
+                default: expected = Maker::makeHighShelf (s.rate, fc, q, g); break;
+            }
+
+            // The impulse response of a section with those coefficients, step for step as the filter's.
+            juce::AudioBuffer<double> impulse (2, 16);
+            impulse.clear();
+            impulse.setSample (0, 0, 1.0);
+            impulse.setSample (1, 0, 1.0);
+            filter.process (impulse);
+
+            const auto check = [&] (auto section)
+            {
+                for (int i = 0; i < 16; ++i)
+                {
+                    const auto y = section.process (i == 0 ? 1.0 : 0.0);
+                    ASSERT_EQ (impulse.getSample (0, i), y) << "type " << type << ", " << s.rate << " Hz, " << s.f << " Hz, Q " << s.q
+                                                            << ", gain " << s.gain << ", sample " << i;
+                    ASSERT_EQ (impulse.getSample (1, i), y);
+                }
+            };
+
+            const std::array<double, 2> rest {};
+
+            if (type == 0 || type == 2)
+                check (biquad::Section<1> (expected.getRawCoefficients(), rest));
+            else
+                check (biquad::Section<2> (expected.getRawCoefficients(), rest));
+        }
+    }
+}
