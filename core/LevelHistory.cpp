@@ -63,9 +63,9 @@ float addSerially (float sum, const float* values, int n) noexcept
 } // namespace
 
 //==================================================================================================
-void LevelHistory::Counts::reset (int numPlaces, int spanOfEach)
+template <int span>
+void LevelHistory::Counts<span>::reset (int numPlaces)
 {
-    span = spanOfEach;
     runs = (size_t) (numPlaces / span);
     steps.assign (runs * (size_t) numGrids, 0);
     refused.assign (runs * (size_t) numGrids, 0);
@@ -73,7 +73,8 @@ void LevelHistory::Counts::reset (int numPlaces, int spanOfEach)
     negative.assign (runs, 0);
 }
 
-void LevelHistory::Counts::clear() noexcept
+template <int span>
+void LevelHistory::Counts<span>::clear() noexcept
 {
     std::fill (steps.begin(), steps.end(), 0);
     std::fill (refused.begin(), refused.end(), (std::int16_t) 0);
@@ -81,9 +82,10 @@ void LevelHistory::Counts::clear() noexcept
     std::fill (negative.begin(), negative.end(), (std::int16_t) 0);
 }
 
-void LevelHistory::Counts::add (int place, const Share& share, int sign) noexcept
+template <int span>
+void LevelHistory::Counts<span>::add (int place, const Share& share, int sign) noexcept
 {
-    const auto r = (size_t) (place / span);
+    const auto r = (size_t) place / (size_t) span;
 
     if (r >= runs)
         return;
@@ -98,9 +100,10 @@ void LevelHistory::Counts::add (int place, const Share& share, int sign) noexcep
     negative[r] = (std::int16_t) (negative[r] + sign * share.negative);
 }
 
-bool LevelHistory::Counts::take (int place, size_t g, bool negativeSum, std::int32_t& total) const noexcept
+template <int span>
+bool LevelHistory::Counts<span>::take (int place, size_t g, bool negativeSum, std::int32_t& total) const noexcept
 {
-    const auto r = (size_t) (place / span);
+    const auto r = (size_t) place / (size_t) span;
     const auto next = total + steps[g * runs + r];
 
     // From 2^24 steps on, the additions round on the next binade's coarser grid.
@@ -115,8 +118,8 @@ bool LevelHistory::Counts::take (int place, size_t g, bool negativeSum, std::int
 void LevelHistory::reset (int length)
 {
     values.assign ((size_t) std::max (0, length), 0.0f);
-    groups.reset (size(), groupSize);
-    octets.reset (size(), octetSize);
+    groups.reset (size());
+    octets.reset (size());
     oldest = 0;
 }
 
@@ -135,11 +138,10 @@ float LevelHistory::pushAndAverage (float value) noexcept
     const auto leaving = shareOf (values[(size_t) oldest]);
     const auto arriving = shareOf (value);
 
-    for (auto* counts : { &groups, &octets })
-    {
-        counts->add (oldest, leaving, -1);
-        counts->add (oldest, arriving, 1);
-    }
+    groups.add (oldest, leaving, -1);
+    groups.add (oldest, arriving, 1);
+    octets.add (oldest, leaving, -1);
+    octets.add (oldest, arriving, 1);
 
     values[(size_t) oldest] = value;
     oldest = (oldest + 1) % size();

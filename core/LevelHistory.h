@@ -52,15 +52,15 @@ public:
 
 private:
     // The counts of consecutive runs of `span` places (whole runs only), grid by grid.
+    template <int span>
     struct Counts
     {
-        void reset (int numPlaces, int spanOfEach);
+        void reset (int numPlaces);
         void clear() noexcept;
         void add (int place, const Share& share, int sign) noexcept;
         // Adds the run at `place` to `steps` on grid g when it qualifies there for a sum of that sign.
         bool take (int place, size_t g, bool negativeSum, std::int32_t& steps) const noexcept;
 
-        int span = groupSize;
         size_t runs = 0;
         std::vector<std::int32_t> steps;  // grid g, run r at g * runs + r
         std::vector<std::int16_t> refused; // likewise
@@ -70,6 +70,7 @@ private:
     float addPlaces (float sum, int from, int to) const noexcept;
 
     std::vector<float> values;
-    Counts groups, octets;
+    Counts<groupSize> groups;
+    Counts<octetSize> octets;
     int oldest = 0;
 };
