@@ -20,7 +20,7 @@ Sum pushAndAverage (juce::Array<float>& history, int length, int& oldest, float 
 
         auto* values = history.getRawDataPointer();
         values[oldest] = value;
-        oldest = (oldest + 1) % used;
+        oldest = oldest + 1 == used ? 0 : oldest + 1;
 
         for (int i = oldest; i < used; ++i)
             sum += (Sum) values[i];

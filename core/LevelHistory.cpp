@@ -144,7 +144,7 @@ float LevelHistory::pushAndAverage (float value) noexcept
     octets.add (oldest, arriving, 1);
 
     values[(size_t) oldest] = value;
-    oldest = (oldest + 1) % size();
+    oldest = oldest + 1 == size() ? 0 : oldest + 1;
 
     auto sum = addPlaces (0.0f, oldest, size());
     sum = addPlaces (sum, 0, oldest);
