@@ -1,10 +1,6 @@
 #pragma once
 
-#include "core/OrderedFloatSum.h"
-
 #include <juce_core/juce_core.h>
-
-#include <type_traits>
 
 // A history of per-block values kept as a ring: `oldest` is the place of the oldest of the first
 // `length` places. Stores `value` in place of the oldest (the next place becomes the oldest) and
@@ -24,21 +20,13 @@ Sum pushAndAverage (juce::Array<float>& history, int length, int& oldest, float 
 
         auto* values = history.getRawDataPointer();
         values[oldest] = value;
-        oldest = (oldest + 1) % used;
+        oldest = oldest + 1 == used ? 0 : oldest + 1;
 
-        if constexpr (std::is_same_v<Sum, float>)
-        {
-            sum = orderedFloatSum::add (sum, values + oldest, used - oldest);
-            sum = orderedFloatSum::add (sum, values, oldest);
-        }
-        else
-        {
-            for (int i = oldest; i < used; ++i)
-                sum += (Sum) values[i];
+        for (int i = oldest; i < used; ++i)
+            sum += (Sum) values[i];
 
-            for (int i = 0; i < oldest; ++i)
-                sum += (Sum) values[i];
-        }
+        for (int i = 0; i < oldest; ++i)
+            sum += (Sum) values[i];
     }
 
     return sum / (Sum) length;

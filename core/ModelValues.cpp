@@ -1,7 +1,5 @@
 #include "core/PluginProcessor.h"
 
-#include "core/BlockHistory.h"
-
 namespace
 {
 // Slot of a band's SubProcessor for each of the band's 13 model fields (the model keeps release
@@ -164,7 +162,7 @@ void PluginProcessor::updateLevelDependentModel (const juce::AudioBuffer<double>
     if (levelHistoryLength < 1 || levelHistory.isEmpty())
         return;
 
-    const auto average = pushAndAverage<float> (levelHistory, levelHistoryLength, levelHistoryOldest, blockLevel);
+    const auto average = levelHistory.pushAndAverage (blockLevel);
     const auto formula = activeFormula.load();
     const auto speed = activeIps.load();
 

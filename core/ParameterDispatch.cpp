@@ -328,8 +328,7 @@ void PluginProcessor::applyPendingSwitches()
     activeFormula.store ((int) formulaValue.load());
     activeIps.store ((int) ipsValue.load());
 
-    for (int i = 0; i < juce::jmin (levelHistoryLength, levelHistory.size()); ++i)
-        levelHistory.set (i, 0.0f);
+    levelHistory.clear();
 
     const auto speed = ipsValue.load();
 

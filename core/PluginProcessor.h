@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "core/LevelHistory.h"
 #include "core/LevelSnapshots.h"
 #include "core/NeedleLevel.h"
 #include "core/ParameterHandOver.h"
@@ -261,8 +262,7 @@ private:
     DualBiquadFilter lowShelf { 7 }, highShelf { 8 }, tapeShelf { 8 };
     DualBiquadFilter biasLowShelfA { 7 }, biasLowShelfB { 7 };
     DualBiquadFilter biasHighShelfA { 8 }, biasHighShelfB { 8 };
-    juce::Array<float> levelHistory;
-    int levelHistoryOldest = 0;
+    LevelHistory levelHistory;
     int levelHistoryLength = 8;
     std::array<float, 4> levelThresholds { -12.0f, -18.0f, -24.0f, -30.0f };
     std::unique_ptr<RampedGain> preTrimStage, postTrimStage;

@@ -27,8 +27,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         buffer->setSize (preparedChannels, currentBlockSize, false, true, false);
 
     levelHistoryLength = juce::jmax (1, (int) (std::pow (1024.0 / currentBlockSize, 0.8) * 16.0));
-    levelHistory.clearQuick();
-    levelHistory.insertMultiple (0, 0.0f, levelHistoryLength);
+    levelHistory.reset (levelHistoryLength);
 
     prepareMeters (spec);
     startTimer (meterTimer, 50);

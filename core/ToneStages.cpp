@@ -96,7 +96,9 @@ void PluginProcessor::processModelStage74 (juce::AudioBuffer<double>& buffer)
 {
     const auto before = meanChannelRms (buffer);
     limiter->process (buffer);
-    const auto reduction = (double) (levelDb (before) - levelDb (meanChannelRms (buffer)));
+    const auto after = meanChannelRms (buffer);
+    // A block the limiter leaves as it is needs no logarithms to read no reduction.
+    const auto reduction = after == before && std::isfinite (before) ? 0.0 : (double) (levelDb (before) - levelDb (after));
 
     limiterReductionRamp.skip (buffer.getNumSamples());
 

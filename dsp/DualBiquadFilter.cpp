@@ -208,12 +208,49 @@ void DualBiquadFilter::assignChangedCoefficients() noexcept
     {
         const std::array<float, 3> settings { { frequency[ch], q[ch], gain[ch] } };
 
-        if (settings != assignedSettings[ch])
-        {
+        if (settings == assignedSettings[ch])
+            continue;
+
+        // Both channels usually share their settings, and the coefficients are a function of them.
+        if (ch == 1 && settings == assignedSettings[0])
+            std::copy (coefficients[0].coefficients.begin(), coefficients[0].coefficients.end(), coefficients[1].coefficients.begin());
+        else
             assignCoefficients ((int) ch, settings[0], settings[1], settings[2]);
-            assignedSettings[ch] = settings;
-        }
+
+        assignedSettings[ch] = settings;
     }
+}
+
+namespace
+{
+// What the framework's coefficient assignment stores for raw coefficients with a0 at the middle
+// index: the others divided by it, in order. Written in place, it spares rebuilding the array.
+template <size_t num>
+void storeNormalised (juce::dsp::IIR::Coefficients<double>& c, const std::array<double, num>& values) noexcept
+{
+    constexpr auto a0Index = num / 2;
+    const auto a0Inv = values[a0Index] != 0.0 ? 1.0 / values[a0Index] : 0.0;
+    auto* raw = c.getRawCoefficients();
+
+    for (size_t i = 0, j = 0; i < num; ++i)
+        if (i != a0Index)
+            raw[j++] = values[i] * a0Inv;
+}
+} // namespace
+
+// The sine and cosine of the peak's and shelves' angular frequency, computed again only for a new
+// frequency or rate: the level analysis moves gains every block while frequencies stay.
+const DualBiquadFilter::Angle& DualBiquadFilter::angleOf (int channel, double fs, double fc) noexcept
+{
+    auto& angle = angles[(size_t) channel];
+
+    if (angle.rate != fs || angle.frequency != fc)
+    {
+        const auto omega = (2 * juce::MathConstants<double>::pi * juce::jmax (fc, 2.0)) / fs;
+        angle = { fs, fc, std::sin (omega), std::cos (omega) };
+    }
+
+    return angle;
 }
 
 void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, float g) noexcept
@@ -228,13 +265,14 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
 
     auto& c = coefficients[(size_t) channel];
 
+    // The peak and the shelves step for step as the framework makes them.
     switch (type)
     {
         case firstOrderLowPass:
         {
             const auto n = std::tan (juce::MathConstants<double>::pi * fc / fs);
             const auto b = n / (n + 1.0);
-            c = std::array<double, 4> { { b, b, 1.0, (n - 1.0) / (n + 1.0) } };
+            storeNormalised (c, std::array<double, 4> { { b, b, 1.0, (n - 1.0) / (n + 1.0) } });
             break;
         }
 
@@ -242,17 +280,49 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
         {
             const auto n = std::tan (juce::MathConstants<double>::pi * fc / fs);
             const auto b = 1.0 / (n + 1.0);
-            c = std::array<double, 4> { { b, -b, 1.0, (n - 1.0) / (n + 1.0) } };
+            storeNormalised (c, std::array<double, 4> { { b, -b, 1.0, (n - 1.0) / (n + 1.0) } });
             break;
         }
 
-        case lowPass:   c = Maker::makeLowPass (fs, fc, qc); break;
-        case highPass:  c = Maker::makeHighPass (fs, fc, qc); break;
-        case peak:      c = Maker::makePeakFilter (fs, fc, qc, gc); break;
-        case bandPass:  c = Maker::makeBandPass (fs, fc, qc); break;
-        case lowShelf:  c = Maker::makeLowShelf (fs, fc, qc, gc); break;
-        case highShelf: c = Maker::makeHighShelf (fs, fc, qc, gc); break;
-        default:        break; // unassigned type: the sections stay at unity
+        case lowPass:   storeNormalised (c, Maker::makeLowPass (fs, fc, qc)); break;
+        case highPass:  storeNormalised (c, Maker::makeHighPass (fs, fc, qc)); break;
+        case bandPass:  storeNormalised (c, Maker::makeBandPass (fs, fc, qc)); break;
+
+        case peak:
+        {
+            const auto& angle = angleOf (channel, fs, fc);
+            const auto A = juce::jmax (0.0, std::sqrt (gc));
+            const auto alpha = angle.sine / (qc * 2);
+            const auto c2 = -2 * angle.cosine;
+            const auto alphaTimesA = alpha * A;
+            const auto alphaOverA = alpha / A;
+            storeNormalised (c, std::array<double, 6> { { 1 + alphaTimesA, c2, 1 - alphaTimesA, 1 + alphaOverA, c2, 1 - alphaOverA } });
+            break;
+        }
+
+        case lowShelf:
+        case highShelf:
+        {
+            const auto& angle = angleOf (channel, fs, fc);
+            const auto A = juce::jmax (0.0, std::sqrt (gc));
+            const auto aminus1 = A - 1;
+            const auto aplus1 = A + 1;
+            const auto coso = angle.cosine;
+            const auto beta = angle.sine * std::sqrt (A) / qc;
+            const auto aminus1TimesCoso = aminus1 * coso;
+
+            if (type == lowShelf)
+                storeNormalised (c, std::array<double, 6> { { A * (aplus1 - aminus1TimesCoso + beta), A * 2 * (aminus1 - aplus1 * coso),
+                                                              A * (aplus1 - aminus1TimesCoso - beta), aplus1 + aminus1TimesCoso + beta,
+                                                              -2 * (aminus1 + aplus1 * coso), aplus1 + aminus1TimesCoso - beta } });
+            else
+                storeNormalised (c, std::array<double, 6> { { A * (aplus1 + aminus1TimesCoso + beta), A * -2 * (aminus1 + aplus1 * coso),
+                                                              A * (aplus1 + aminus1TimesCoso - beta), aplus1 - aminus1TimesCoso + beta,
+                                                              2 * (aminus1 - aplus1 * coso), aplus1 - aminus1TimesCoso - beta } });
+            break;
+        }
+
+        default: break; // unassigned type: the sections stay at unity
     }
 }
 

@@ -152,6 +152,12 @@ private:
     float effectiveValue (int index) const noexcept;
     float settledValue (int index) const noexcept;
     float maximumFrequency() const noexcept { return (float) (0.476 * spec.sampleRate); }
+    struct Angle
+    {
+        double rate, frequency, sine, cosine;
+    };
+
+    const Angle& angleOf (int channel, double fs, double fc) noexcept;
     void assignCoefficients (int channel, float f, float qValue, float g) noexcept;
     void assignChangedCoefficients() noexcept;
     template <int order>
@@ -168,6 +174,7 @@ private:
     // types) and the transposed direct form II state of its section.
     std::array<juce::dsp::IIR::Coefficients<double>, 2> coefficients;
     std::array<std::array<double, 2>, 2> state {};
+    std::array<Angle, 2> angles {};
 
     // The frequency, Q and gain each channel's coefficients were computed from. Settings are often
     // given again unchanged (several setters in a row, or every block), and the coefficients are a

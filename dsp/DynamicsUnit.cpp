@@ -10,6 +10,15 @@ constexpr double floorDb = -100.0;
 // level over the threshold, so a level below it can never reach the knee.
 constexpr double kneeMarginDb = 1.0e-3;
 constexpr double largestKneeStartDb = 1000.0;
+
+// 10^(db / 20), or less by a few parts in 10^12: a quiet level only has to lie below the knee, so it
+// needs no correctly rounded power (the blend of the tape model moves thresholds every block), and
+// the base-2 exponential costs half of pow. The factor covers the roundings of the exponent and of
+// exp2 (within an ulp).
+double gainAtMost (double db) noexcept
+{
+    return std::exp2 (db * (3.32192809488736234787 / 20.0)) * (1.0 - 1.0e-12);
+}
 } // namespace
 
 DynamicsUnit::DynamicsUnit() noexcept
@@ -46,10 +55,31 @@ void DynamicsUnit::update() noexcept
     if (knee != kneeOfQuietLevel)
     {
         const auto kneeStartDb = thresholdDb - kneeDb / 2.0 - kneeMarginDb;
-        quietLevel = kneeStartDb > floorDb && kneeStartDb < largestKneeStartDb ? std::pow (10.0, kneeStartDb / 20.0) : 0.0;
+        quietLevel = kneeStartDb > floorDb && kneeStartDb < largestKneeStartDb ? gainAtMost (kneeStartDb) : 0.0;
         quietSquaredLevel = quietLevel * quietLevel * (1.0 - 1.0e-6);
         kneeOfQuietLevel = knee;
     }
+}
+
+void DynamicsUnit::updateLike (const DynamicsUnit& other) noexcept
+{
+    const std::array<double, 3> times { { detector.expFactor, attackMs, releaseMs } };
+    const std::array<double, 2> knee { { thresholdDb, kneeDb } };
+
+    if (other.timesOfCoefficients != times || other.kneeOfQuietLevel != knee)
+    {
+        update();
+        return;
+    }
+
+    detector.attackMs = attackMs;
+    detector.releaseMs = releaseMs;
+    detector.attackCoef = other.detector.attackCoef;
+    detector.releaseCoef = other.detector.releaseCoef;
+    timesOfCoefficients = times;
+    quietLevel = other.quietLevel;
+    quietSquaredLevel = other.quietSquaredLevel;
+    kneeOfQuietLevel = knee;
 }
 
 double DynamicsUnit::gainOfLevel (double level) noexcept

@@ -21,6 +21,10 @@ public:
     // the level below which the gain is 0 dB.
     void update() noexcept;
 
+    // update(), taking what `other` computed when it holds the same times, threshold and knee (the
+    // two channels of a band are given the same settings).
+    void updateLike (const DynamicsUnit& other) noexcept;
+
     // Advances the detector by the side-chain sample and returns the linear gain (0 at -100 dB or
     // less); the gain in dB is kept in lastGainDb.
     double computeGain (double sideChain) noexcept { return gainOfFollowed (detector.follow (sideChain)); }

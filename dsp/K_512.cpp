@@ -118,15 +118,26 @@ void K_512::updateFilters()
     const auto highest = 0.45 * fs;
 
     // Second-order Butterworth sections by the bilinear transform, pre-warped at the cut-off.
-    const auto lowPassCutoff = juce::jlimit (1.0, highest, lowPassGlide.getNextValue (lowPassTarget));
-    const auto nl = 1.0 / std::tan (juce::MathConstants<double>::pi * lowPassCutoff / fs);
-    const auto kl = 1.0 / (1.0 + sqrt2 * nl + nl * nl);
-    lowPass = { kl, 2.0 * kl, kl, 2.0 * kl * (1.0 - nl * nl), kl * (1.0 - sqrt2 * nl + nl * nl) };
+    const auto lowCutoff = juce::jlimit (1.0, highest, lowPassGlide.getNextValue (lowPassTarget));
+    const auto highCutoff = juce::jlimit (1.0, highest, highPassGlide.getNextValue (highPassTarget));
+    const bool newRate = fs != sectionsRate;
+    sectionsRate = fs;
 
-    const auto highPassCutoff = juce::jlimit (1.0, highest, highPassGlide.getNextValue (highPassTarget));
-    const auto nh = std::tan (juce::MathConstants<double>::pi * highPassCutoff / fs);
-    const auto kh = 1.0 / (1.0 + sqrt2 * nh + nh * nh);
-    highPass = { kh, -2.0 * kh, kh, 2.0 * kh * (nh * nh - 1.0), kh * (1.0 - sqrt2 * nh + nh * nh) };
+    if (newRate || lowCutoff != lowPassCutoff)
+    {
+        const auto nl = 1.0 / std::tan (juce::MathConstants<double>::pi * lowCutoff / fs);
+        const auto kl = 1.0 / (1.0 + sqrt2 * nl + nl * nl);
+        lowPass = { kl, 2.0 * kl, kl, 2.0 * kl * (1.0 - nl * nl), kl * (1.0 - sqrt2 * nl + nl * nl) };
+        lowPassCutoff = lowCutoff;
+    }
+
+    if (newRate || highCutoff != highPassCutoff)
+    {
+        const auto nh = std::tan (juce::MathConstants<double>::pi * highCutoff / fs);
+        const auto kh = 1.0 / (1.0 + sqrt2 * nh + nh * nh);
+        highPass = { kh, -2.0 * kh, kh, 2.0 * kh * (nh * nh - 1.0), kh * (1.0 - sqrt2 * nh + nh * nh) };
+        highPassCutoff = highCutoff;
+    }
 }
 
 void K_512::processPiece (juce::AudioBuffer<double>& piece)

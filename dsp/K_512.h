@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <array>
 #include <vector>
 
@@ -122,6 +124,11 @@ private:
                      double* x0, double* x1, int numSamples) const noexcept;
 
     Section lowPass, highPass;
+    // The rate and cut-offs the sections were computed from (NaN, which equals nothing, at first):
+    // once the glides settle, every block asks for the same sections again.
+    double sectionsRate = std::numeric_limits<double>::quiet_NaN();
+    double lowPassCutoff = std::numeric_limits<double>::quiet_NaN();
+    double highPassCutoff = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::array<SectionState, 2>> filterStates; // per channel: low-pass, high-pass
 
     juce::AudioBuffer<double> workBuffer;  // prepared shape; each piece uses a view of its start

@@ -27,9 +27,14 @@ void MClipper::setKnee (double dB)
 
 void MClipper::process (juce::AudioBuffer<double>& buffer) noexcept
 {
-    const double limit = gainFromDb (thresholdDb);
-    const double lo = gainFromDb (thresholdDb - kneeDb / 2.0);
-    const double hi = gainFromDb (thresholdDb + kneeDb / 2.0);
+    if (thresholdDb != edgesThresholdDb || kneeDb != edgesKneeDb)
+    {
+        limit = gainFromDb (thresholdDb);
+        lo = gainFromDb (thresholdDb - kneeDb / 2.0);
+        hi = gainFromDb (thresholdDb + kneeDb / 2.0);
+        edgesThresholdDb = thresholdDb;
+        edgesKneeDb = kneeDb;
+    }
 
     const auto loF = static_cast<float> (lo);
     const auto widthF = static_cast<float> (hi) - loF;

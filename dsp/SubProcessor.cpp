@@ -39,11 +39,10 @@ SubProcessor::SubProcessor()
 template <typename Setter>
 void SubProcessor::setDetectors (Setter&& setter) noexcept
 {
-    for (auto& detector : detectors)
-    {
-        setter (detector);
-        detector.update();
-    }
+    setter (detectors[0]);
+    setter (detectors[1]);
+    detectors[0].update();
+    detectors[1].updateLike (detectors[0]);
 }
 
 void SubProcessor::setParameter (int slot, float newValue)
@@ -165,7 +164,8 @@ void SubProcessor::pushBandGain (float leftGain, float rightGain, bool rightInpu
     {
         // A silent right channel (a mono source on a stereo track) would pull the reading halfway
         // towards a gain nobody hears.
-        bandGainMeter.pushValue (rightInputCarriesSignal ? (left + displayDb (rightGain)) / 2.0f : left);
+        const auto right = rightGain == leftGain ? left : displayDb (rightGain);
+        bandGainMeter.pushValue (rightInputCarriesSignal ? (left + right) / 2.0f : left);
     }
 }
 
@@ -174,7 +174,12 @@ void SubProcessor::setDynamicGains() noexcept
     const double staticDb = value (gainSlot);
     const double sign = value (directionSlot) == 1.0f ? 1.0 : -1.0;
 
-    bandFilter.setGain (dbToGain (staticDb + sign * averageGainDb[0]), dbToGain (staticDb + sign * averageGainDb[1]));
+    const auto leftDb = staticDb + sign * averageGainDb[0];
+    const auto rightDb = staticDb + sign * averageGainDb[1];
+    const auto left = dbToGain (leftDb);
+
+    // Both channels often measure the same (0 dB below the knee): one power serves both.
+    bandFilter.setGain (left, rightDb == leftDb ? left : dbToGain (rightDb));
 }
 
 void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain) noexcept

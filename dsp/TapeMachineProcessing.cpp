@@ -45,6 +45,14 @@ void TapeMachine::process (juce::AudioBuffer<double>& io) noexcept
     juce::ScopedNoDenormals noDenormals;
     const int maxRun = (int) spec.maximumBlockSize;
 
+    // A block that fits the prepared shape is processed where it lies; copying it in and out again
+    // is a large part of a short block's cost.
+    if (numSamples <= maxRun && numChannels == io.getNumChannels() && ! io.hasBeenCleared())
+    {
+        processRun (io);
+        return;
+    }
+
     for (int start = 0; start < numSamples; start += maxRun)
     {
         const int length = juce::jmin (maxRun, numSamples - start);

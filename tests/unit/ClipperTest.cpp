@@ -176,3 +176,46 @@ TEST (MClipper, HandlesEveryChannelAndEmptyBlocks)
 
     EXPECT_EQ (buffer.getSample (4, 2), dbToGain (-6.0));
 }
+
+// Settings changed between blocks, by the setters or written directly, clip the very next block as a
+// clipper that never had the old ones would.
+TEST (MClipper, NewSettingsApplyFromTheNextBlock)
+{
+    struct Setting { double thresholdDb, kneeDb; bool direct; };
+    const Setting settings[] = { { -6.0, 10.0, false }, { -6.0, 10.0, false }, { -12.0, 10.0, false },
+                                 { -12.0, 4.0, true }, { -3.0, 4.0, true }, { -3.0, 0.0, false } };
+
+    MClipper clipper;
+    clipper.prepare ({ 44100.0, 64, 1 });
+
+    for (const auto& s : settings)
+    {
+        if (s.direct)
+        {
+            clipper.thresholdDb = s.thresholdDb;
+            clipper.kneeDb = s.kneeDb;
+        }
+        else
+        {
+            clipper.setThreshold (s.thresholdDb);
+            clipper.setKnee (s.kneeDb);
+        }
+
+        MClipper fresh;
+        fresh.prepare ({ 44100.0, 64, 1 });
+        fresh.setThreshold (s.thresholdDb);
+        fresh.setKnee (s.kneeDb);
+
+        juce::AudioBuffer<double> block (1, 64), expected (1, 64);
+
+        for (int i = 0; i < 64; ++i)
+            block.setSample (0, i, 1.2 * std::sin (0.1 * i));
+
+        expected.makeCopyOf (block);
+        clipper.process (block);
+        fresh.process (expected);
+
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (block.getSample (0, i), expected.getSample (0, i)) << s.thresholdDb << " dB, knee " << s.kneeDb << ", sample " << i;
+    }
+}

@@ -794,3 +794,127 @@ TEST (DualBiquadFilter, ABufferGivenAgainToProcessEachPassesItsFiltersInTheOrder
             EXPECT_TRUE (sameSamples (buffer, ch, expected, ch)) << "block " << block << ", channel " << ch;
     }
 }
+
+// Each channel's section follows its own settings, whether the other channel shares them or not: a
+// channel filters exactly as channel 0 of a filter given that channel's settings on both.
+TEST (DualBiquadFilter, EachChannelFollowsItsOwnSettingsWhenTheyMeetAndPart)
+{
+    struct Step { float gain0, gain1, f0, f1; };
+
+    const Step steps[] = {
+        { 2.0f, 0.5f, 1000.0f, 1000.0f }, // apart
+        { 2.0f, 2.0f, 1000.0f, 1000.0f }, // channel 1 joins channel 0
+        { 0.7f, 2.0f, 1000.0f, 1000.0f }, // channel 0 leaves
+        { 0.7f, 0.7f, 1000.0f, 1000.0f }, // and channel 1 follows it
+        { 0.7f, 0.7f, 1000.0f, 3000.0f }, // the frequency parts them
+        { 1.3f, 1.3f, 3000.0f, 3000.0f }, // both move together
+    };
+
+    for (const auto type : { (int) DualBiquadFilter::peak, (int) DualBiquadFilter::highShelf, (int) DualBiquadFilter::firstOrderLowPass })
+    {
+        DualBiquadFilter both (type);
+        std::array<DualBiquadFilter, 2> alone { DualBiquadFilter (type), DualBiquadFilter (type) };
+
+        for (auto* f : { &both, &alone[0], &alone[1] })
+            f->prepare (stereo);
+
+        long position = 0;
+
+        for (const auto& step : steps)
+        {
+            both.setGain (step.gain0, step.gain1);
+            both.setFrequency (step.f0, step.f1);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                alone[(size_t) ch].setGain (ch == 0 ? step.gain0 : step.gain1, -1.0f);
+                alone[(size_t) ch].setFrequency (ch == 0 ? step.f0 : step.f1, -1.0f);
+            }
+
+            // Blocks of one sample: the settings glide and the coefficients change every block.
+            for (int b = 0; b < 20; ++b, ++position)
+            {
+                auto stereoBlock = sineBlock (2, 1, 700.0, position);
+                both.process (stereoBlock);
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    auto own = sineBlock (2, 1, 700.0, position);
+                    own.copyFrom (0, 0, own, ch, 0, 1);
+                    alone[(size_t) ch].process (own);
+                    ASSERT_EQ (stereoBlock.getSample (ch, 0), own.getSample (0, 0)) << "type " << type << ", channel " << ch << ", sample " << position;
+                }
+            }
+        }
+    }
+}
+
+// The coefficients are stored in place as the framework's makers and assignment would give them, to
+// the bit, also when a frequency comes again with another gain or Q, or at another rate.
+TEST (DualBiquadFilter, CoefficientsAreTheFrameworksToTheBit)
+{
+    using Maker = juce::dsp::IIR::ArrayCoefficients<double>;
+
+    struct Setting { double rate; float f, q, gain; };
+
+    const Setting settings[] = {
+        { 44100.0, 1000.0f, 0.7f, 2.0f }, { 44100.0, 1000.0f, 0.7f, 0.5f }, { 44100.0, 1000.0f, 2.5f, 0.5f },
+        { 44100.0, 250.0f, 2.5f, 0.5f },  { 48000.0, 250.0f, 2.5f, 0.5f },  { 48000.0, 250.0f, 1.1f, 1.7f },
+        { 96000.0, 9000.0f, 0.3f, 1.7f }, { 96000.0, 9000.0f, 0.3f, 0.1f },
+    };
+
+    for (const auto type : { 0, 1, 2, 3, 4, 5, 7, 8 })
+    {
+        DualBiquadFilter filter (type);
+
+        for (const auto& s : settings)
+        {
+            filter.prepare ({ s.rate, 16, 2 });
+            filter.setFrequency (s.f, -1.0f);
+            filter.setQ (s.q, -1.0f);
+            filter.setGain (s.gain, -1.0f);
+            processBlocks (filter, 30, 16);
+
+            const auto fc = (double) s.f, q = (double) s.q, g = (double) s.gain;
+            const auto n = std::tan (juce::MathConstants<double>::pi * fc / s.rate);
+            juce::dsp::IIR::Coefficients<double> expected;
+
+            switch (type)
+            {
+                case 0:  expected = std::array<double, 4> { { n / (n + 1.0), n / (n + 1.0), 1.0, (n - 1.0) / (n + 1.0) } }; break;
+                case 2:  expected = std::array<double, 4> { { 1.0 / (n + 1.0), -1.0 / (n + 1.0), 1.0, (n - 1.0) / (n + 1.0) } }; break;
+                case 1:  expected = Maker::makeLowPass (s.rate, fc, q); break;
+                case 3:  expected = Maker::makeHighPass (s.rate, fc, q); break;
+                case 4:  expected = Maker::makePeakFilter (s.rate, fc, q, g); break;
+                case 5:  expected = Maker::makeBandPass (s.rate, fc, q); break;
+                case 7:  expected = Maker::makeLowShelf (s.rate, fc, q, g); break;
+                default: expected = Maker::makeHighShelf (s.rate, fc, q, g); break;
+            }
+
+            // The impulse response of a section with those coefficients, step for step as the filter's.
+            juce::AudioBuffer<double> impulse (2, 16);
+            impulse.clear();
+            impulse.setSample (0, 0, 1.0);
+            impulse.setSample (1, 0, 1.0);
+            filter.process (impulse);
+
+            const auto check = [&] (auto section)
+            {
+                for (int i = 0; i < 16; ++i)
+                {
+                    const auto y = section.process (i == 0 ? 1.0 : 0.0);
+                    ASSERT_EQ (impulse.getSample (0, i), y) << "type " << type << ", " << s.rate << " Hz, " << s.f << " Hz, Q " << s.q
+                                                            << ", gain " << s.gain << ", sample " << i;
+                    ASSERT_EQ (impulse.getSample (1, i), y);
+                }
+            };
+
+            const std::array<double, 2> rest {};
+
+            if (type == 0 || type == 2)
+                check (biquad::Section<1> (expected.getRawCoefficients(), rest));
+            else
+                check (biquad::Section<2> (expected.getRawCoefficients(), rest));
+        }
+    }
+}

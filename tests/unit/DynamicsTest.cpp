@@ -191,6 +191,77 @@ TEST (DynamicsUnit, ReleaseLetsTheGainRecoverAfterALoudPassage)
     EXPECT_NEAR (unit.lastGainDb, -7.5, 0.02) << "the level has fallen to -10 dB";
 }
 
+// Levels below the quiet level skip the gain law; the law must give exactly 0 dB for every one of
+// them, and the quiet level should still reach close to the knee for the shortcut to pay.
+TEST (DynamicsUnit, QuietLevelLiesJustBelowTheKnee)
+{
+    juce::Random random (1102);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        DynamicsUnit unit;
+        unit.detector.mode = 0;
+        unit.thresholdDb = -99.0 + 118.0 * random.nextDouble();
+        unit.kneeDb = i % 4 == 0 ? 0.0 : 20.0 * random.nextDouble();
+        unit.ratio = 4.0;
+        unit.prepare (specAt (44100.0, 1));
+
+        const auto kneeStartDb = unit.thresholdDb - unit.kneeDb / 2.0;
+        const auto quiet = unit.quietFollowedLevel();
+
+        if (kneeStartDb <= -99.99)
+            continue;
+
+        // The largest level below the quiet level, through the law as the unit computes it.
+        const auto level = std::nextafter (quiet, 0.0);
+        const auto overDb = (float) (dynamics::levelDb (level) - unit.thresholdDb);
+        ASSERT_LE (overDb, -(float) (unit.kneeDb / 2.0)) << "threshold " << unit.thresholdDb << ", knee " << unit.kneeDb;
+        ASSERT_GE (quiet, toGain (kneeStartDb - 0.01)) << "threshold " << unit.thresholdDb << ", knee " << unit.kneeDb;
+    }
+}
+
+// A band's second channel takes what the first computed for the same settings; it must then measure
+// exactly as a unit that computed them itself, and compute its own for other settings.
+TEST (DynamicsUnit, UpdatedLikeAnotherMeasuresAsIfUpdatedItself)
+{
+    juce::Random random (2);
+    DynamicsUnit first, second, own;
+
+    for (auto* unit : { &first, &second, &own })
+        unit->prepare (specAt (44100.0, 1));
+
+    for (int round = 0; round < 200; ++round)
+    {
+        const auto threshold = -40.0 + 30.0 * random.nextDouble();
+        const auto attack = round % 3 == 0 ? 5.0 : 20.0;
+        const auto release = 50.0 + (double) (round % 5);
+        const bool otherThreshold = round % 8 == 3, otherAttack = round % 8 == 7;
+
+        for (auto* unit : { &first, &second, &own })
+        {
+            const bool shifted = unit != &first;
+            unit->thresholdDb = shifted && otherThreshold ? threshold - 3.0 : threshold;
+            unit->kneeDb = round % 2 == 0 ? 6.0 : 2.0;
+            unit->attackMs = shifted && otherAttack ? attack * 2.0 : attack;
+            unit->releaseMs = release;
+            unit->ratio = 3.0;
+        }
+
+        first.update();
+        second.updateLike (first);
+        own.update();
+
+        // Levels about the knees, long enough for the followers to reach them.
+        for (int i = 0; i < 1000; ++i)
+        {
+            const auto x = toGain (threshold - 5.0 + 6.0 * random.nextDouble());
+            first.computeGain (x);
+            ASSERT_EQ (second.computeGain (x), own.computeGain (x)) << "round " << round << ", sample " << i;
+            ASSERT_EQ (second.lastGainDb, own.lastGainDb);
+        }
+    }
+}
+
 //==================================================================================================
 TEST (SoftKneeCompressor, StaticGainOfTheFullLaw)
 {
