@@ -657,8 +657,12 @@ TEST_F (PresetManagerGuiTest, NamesInEveryScriptAreLegibleAndALongOneKeepsToOneL
 
     for (const auto& name : names)
         for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
+        {
             if (*c != ' ')
+            {
                 EXPECT_FALSE (drawnAsMissingGlyph (font, *c)) << name << ": U+" << juce::String::toHexString ((int) *c);
+            }
+        }
 
     for (const auto& size : { juce::Point<int> (450, 38), juce::Point<int> (900, 76) })
     {
