@@ -3,6 +3,7 @@
 #include <limits>
 
 #if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
  #include <fontconfig/fontconfig.h>
  #include <mutex>
 #endif
@@ -150,6 +151,11 @@ juce::EdgeTable* FallbackTypeface::getEdgeTableForGlyph (int glyphNumber, const 
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
+// fontconfig keeps its configuration for the life of the process once a face is looked up; a host
+// that unloads this module must not unload fontconfig with it while that state (and the thread
+// storage of what it loaded) is still referred to, so the library stays loaded from here on.
+const auto* const fontconfigKeptLoaded = dlopen ("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+
 // The file of the sans-serif face that fontconfig picks for the character, when that face has it.
 juce::File fontconfigFileFor (juce::juce_wchar character)
 {
