@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace
 {
 struct Grids
@@ -26,31 +28,60 @@ struct Grids
 
 const Grids grids;
 
-// What `value` contributes on every grid. A value outside a grid's range counts no steps there, as
-// the whole number may not exist.
+// What `value` contributes on every grid, four grids at a time by the single-precision operations a
+// grid on its own takes. A value outside a grid's range counts no steps there, as the whole number
+// may not exist.
 LevelHistory::Share shareOf (float value) noexcept
 {
     LevelHistory::Share share {};
-    const auto magnitude = std::abs (value);
+    const auto v = _mm_set1_ps (value);
+    const auto magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
 
-    for (size_t g = 0; g < (size_t) LevelHistory::numGrids; ++g)
+    for (size_t g = 0; g < (size_t) LevelHistory::numGrids; g += 8)
     {
-        // Values below half the binade keep centre + value inside it; not finite fails here too.
-        if (! (magnitude < grids.largest[g]))
+        __m128i refused[2];
+
+        for (size_t half = 0; half < 2; ++half)
         {
-            share.refused[g] = 1;
-            continue;
+            const auto k = g + 4 * half;
+            const auto centre = _mm_loadu_ps (grids.centre.data() + k);
+
+            // Values below half the binade keep centre + value inside it; not finite fails here too.
+            const auto inRange = _mm_cmplt_ps (magnitude, _mm_loadu_ps (grids.largest.data() + k));
+
+            // The grid multiple nearest to the value, exactly (both sums lie in the centre's binade).
+            const auto nearest = _mm_and_ps (inRange, _mm_sub_ps (_mm_add_ps (v, centre), centre));
+            const auto distance = _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_sub_ps (v, nearest));
+            const auto tie = _mm_cmpeq_ps (distance, _mm_loadu_ps (grids.halfSpacing.data() + k));
+            const auto steps = _mm_cvttps_epi32 (_mm_mul_ps (nearest, _mm_loadu_ps (grids.inverse.data() + k)));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (share.steps.data() + k), steps);
+
+            // Masks of all ones are -1: refused where out of range or on a tie.
+            refused[half] = _mm_sub_epi32 (_mm_setzero_si128(), _mm_castps_si128 (_mm_or_ps (_mm_andnot_ps (inRange, _mm_castsi128_ps (_mm_set1_epi32 (-1))), tie)));
         }
 
-        // The grid multiple nearest to the value, exactly (both sums lie in the centre's binade).
-        const auto nearest = (value + grids.centre[g]) - grids.centre[g];
-        share.refused[g] = std::abs (value - nearest) == grids.halfSpacing[g] ? 1 : 0;
-        share.steps[g] = (std::int32_t) (nearest * grids.inverse[g]);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (share.refused.data() + g), _mm_packs_epi32 (refused[0], refused[1]));
     }
 
     share.positive = value > 0.0f ? 1 : 0;
     share.negative = value < 0.0f ? 1 : 0;
     return share;
+}
+
+// What replacing `leaving` by `arriving` changes in the counts of their run.
+LevelHistory::Share changeOf (const LevelHistory::Share& leaving, const LevelHistory::Share& arriving) noexcept
+{
+    LevelHistory::Share change {};
+
+    for (size_t g = 0; g < (size_t) LevelHistory::numGrids; ++g)
+    {
+        change.steps[g] = arriving.steps[g] - leaving.steps[g];
+        change.refused[g] = (std::int16_t) (arriving.refused[g] - leaving.refused[g]);
+    }
+
+    change.positive = (std::int16_t) (arriving.positive - leaving.positive);
+    change.negative = (std::int16_t) (arriving.negative - leaving.negative);
+    return change;
 }
 
 float addSerially (float sum, const float* values, int n) noexcept
@@ -83,7 +114,7 @@ void LevelHistory::Counts<span>::clear() noexcept
 }
 
 template <int span>
-void LevelHistory::Counts<span>::add (int place, const Share& share, int sign) noexcept
+void LevelHistory::Counts<span>::add (int place, const Share& change) noexcept
 {
     const auto r = (size_t) place / (size_t) span;
 
@@ -92,12 +123,12 @@ void LevelHistory::Counts<span>::add (int place, const Share& share, int sign) n
 
     for (size_t g = 0; g < (size_t) numGrids; ++g)
     {
-        steps[g * runs + r] += sign * share.steps[g];
-        refused[g * runs + r] = (std::int16_t) (refused[g * runs + r] + sign * share.refused[g]);
+        steps[g * runs + r] += change.steps[g];
+        refused[g * runs + r] = (std::int16_t) (refused[g * runs + r] + change.refused[g]);
     }
 
-    positive[r] = (std::int16_t) (positive[r] + sign * share.positive);
-    negative[r] = (std::int16_t) (negative[r] + sign * share.negative);
+    positive[r] = (std::int16_t) (positive[r] + change.positive);
+    negative[r] = (std::int16_t) (negative[r] + change.negative);
 }
 
 template <int span>
@@ -135,13 +166,9 @@ float LevelHistory::pushAndAverage (float value) noexcept
     if (values.empty())
         return 0.0f;
 
-    const auto leaving = shareOf (values[(size_t) oldest]);
-    const auto arriving = shareOf (value);
-
-    groups.add (oldest, leaving, -1);
-    groups.add (oldest, arriving, 1);
-    octets.add (oldest, leaving, -1);
-    octets.add (oldest, arriving, 1);
+    const auto change = changeOf (shareOf (values[(size_t) oldest]), shareOf (value));
+    groups.add (oldest, change);
+    octets.add (oldest, change);
 
     values[(size_t) oldest] = value;
     oldest = oldest + 1 == size() ? 0 : oldest + 1;

@@ -42,7 +42,8 @@ public:
     static constexpr int lowestGrid = 4;
     static constexpr int numGrids = 16;
 
-    // What one value adds to the counts of the group and octet it lies in.
+    // What one value adds to the counts of the group and octet it lies in (or, as a difference, what
+    // replacing one value by another changes there).
     struct Share
     {
         std::array<std::int32_t, numGrids> steps;
@@ -57,7 +58,7 @@ private:
     {
         void reset (int numPlaces);
         void clear() noexcept;
-        void add (int place, const Share& share, int sign) noexcept;
+        void add (int place, const Share& change) noexcept;
         // Adds the run at `place` to `steps` on grid g when it qualifies there for a sum of that sign.
         bool take (int place, size_t g, bool negativeSum, std::int32_t& steps) const noexcept;
 

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -30,11 +32,27 @@ void SteppedPeakGroup::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto* filter : { &filterC, &filterA, &filterB })
         filter->prepare (spec);
 
+    updateUnscaled();
+}
+
+void SteppedPeakGroup::updateUnscaled()
+{
     update (0.0f, -1.0f);
+    unscaledAndUnrun = true;
+}
+
+// Bit for bit, so that a zero of the other sign is a new setting too.
+bool SteppedPeakGroup::holds (float setting, float value) const noexcept
+{
+    std::uint32_t a = 0, b = 0;
+    std::memcpy (&a, &setting, sizeof (a));
+    std::memcpy (&b, &value, sizeof (b));
+    return unscaledAndUnrun && a == b;
 }
 
 void SteppedPeakGroup::update (float a, float b)
 {
+    unscaledAndUnrun = false;
     const float k0 = 1.0f + a;
     const float k1 = 1.0f + b;
 
@@ -73,6 +91,8 @@ void SteppedPeakGroup::process (juce::AudioBuffer<double>& buffer) noexcept
 
 size_t SteppedPeakGroup::filtersToProcess (DualBiquadFilter** filters) noexcept
 {
+    // The filters run next: their glides move on, and B's copy of A would differ.
+    unscaledAndUnrun = false;
     filters[0] = &filterC;
     filters[1] = &filterA;
 
@@ -87,36 +107,36 @@ size_t SteppedPeakGroup::filtersToProcess (DualBiquadFilter** filters) noexcept
 
 void SteppedPeakGroup::setBaseFrequency (float hz)
 {
-    if (! std::isfinite (hz))
+    if (! std::isfinite (hz) || holds (baseFrequency, hz))
         return;
 
     baseFrequency = hz;
-    update (0.0f, -1.0f);
+    updateUnscaled();
 }
 
 void SteppedPeakGroup::setStep (float newStep)
 {
-    if (! std::isfinite (newStep))
+    if (! std::isfinite (newStep) || holds (step, newStep))
         return;
 
     step = newStep;
-    update (0.0f, -1.0f);
+    updateUnscaled();
 }
 
 void SteppedPeakGroup::setQIndex (float newQIndex)
 {
-    if (! std::isfinite (newQIndex))
+    if (! std::isfinite (newQIndex) || holds (qIndex, newQIndex))
         return;
 
     qIndex = newQIndex;
-    update (0.0f, -1.0f);
+    updateUnscaled();
 }
 
 void SteppedPeakGroup::setGainOffsetDb (float db)
 {
-    if (! std::isfinite (db))
+    if (! std::isfinite (db) || holds (gainOffsetDb, db))
         return;
 
     gainOffsetDb = db;
-    update (0.0f, -1.0f);
+    updateUnscaled();
 }

@@ -11,6 +11,10 @@
 // Every setter stores its value and recomputes the whole group for both channels. B copies A's
 // frequency and Q as they are at that moment, before A has glided to its new targets. Not
 // thread-safe: setters, `prepare` and `process` must not overlap.
+//
+// Owners give the settings again every block, several in a row. Recomputing for the settings of the
+// last recomputation, with no block filtered since, sets every filter to what it already holds, so a
+// setter given its present value is then skipped.
 class SteppedPeakGroup
 {
 public:
@@ -42,6 +46,9 @@ public:
     const DualBiquadFilter& getFilterC() const noexcept { return filterC; }
 
 private:
+    void updateUnscaled();
+    bool holds (float setting, float value) const noexcept;
+
     DualBiquadFilter filterA { DualBiquadFilter::peak };
     DualBiquadFilter filterB { DualBiquadFilter::peak };
     DualBiquadFilter filterC { DualBiquadFilter::peak };
@@ -50,6 +57,9 @@ private:
     float step = -2.0f;
     float qIndex = 1.0f;
     float gainOffsetDb = 0.0f;
+
+    // The filters hold what update (0, -1) gave for the present settings and have not run since.
+    bool unscaledAndUnrun = false;
 
     // Copies of the filters would share their coefficient objects.
     JUCE_DECLARE_NON_COPYABLE (SteppedPeakGroup)

@@ -207,3 +207,58 @@ TEST (SteppedPeakGroup, NonFiniteSettingsAreIgnored)
     EXPECT_EQ (a.getGain (0), gain);
     EXPECT_EQ (a.getQ (0), q);
 }
+
+// Owners give every setting again each block, mostly unchanged. A group whose setters may skip an
+// unchanged value must filter to the bit as one recomputed after every setter, also while A glides
+// between blocks (B copies A as it is then) and after the channel factors were used.
+TEST (SteppedPeakGroup, SettingsGivenAgainFilterAsRecomputedEveryTime)
+{
+    SteppedPeakGroup skipping, recomputed;
+    const juce::dsp::ProcessSpec spec { fs, 16, 2 };
+    skipping.prepare (spec);
+    recomputed.prepare (spec);
+
+    juce::Random random (18);
+    juce::AudioBuffer<double> a (2, 16), b (2, 16);
+    const float frequencies[] = { 20.0f, 20.0f, 31.5f };
+    const float steps[] = { 0.0f, -3.0f, -0.0f, -12.0f };
+
+    for (int block = 0; block < 4000; ++block)
+    {
+        const auto settings = random.nextInt (16);
+        const auto frequency = frequencies[random.nextInt (3)];
+        const auto step = steps[random.nextInt (4)];
+        const auto qIndex = (float) random.nextInt (2);
+        const auto offset = random.nextBool() ? 0.0f : -0.05f;
+
+        // Given in bursts, as the owner does, or not at all in a block.
+        for (int k = 0; k < settings % 4; ++k)
+        {
+            for (auto* group : { &skipping, &recomputed })
+            {
+                group->setBaseFrequency (frequency);
+                group->setQIndex (qIndex);
+                group->setStep (step);
+                group->setGainOffsetDb (offset);
+            }
+
+            recomputed.update (0.0f, -1.0f);
+        }
+
+        if (settings == 15)
+            for (auto* group : { &skipping, &recomputed })
+                group->update (0.25f, 0.5f);
+
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                a.setSample (c, i, random.nextDouble() - 0.5);
+
+        b.makeCopyOf (a);
+        skipping.process (a);
+        recomputed.process (b);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << block;
+    }
+}
