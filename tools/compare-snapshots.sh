@@ -2,7 +2,8 @@
 # Compares the editor of two builds of the VST3 module pixel for pixel: snapshots of the default,
 # expanded (lower bar shown), collapsed (deck hidden), playing, bypass and THRU states at 784 x 630
 # and 1568 x 1260, taken with build/tools/k407host in a real window on the stepped clock, so that
-# the turning reels, the needles and every fade show the same frame on every run.
+# the turning reels, the needles and every fade show the same frame from run to run (a pair that
+# differs is taken again, since on a busy machine a timer can still fire a step late).
 #
 #   tools/compare-snapshots.sh OLD.vst3 NEW.vst3 [OUTPUT_FOLDER]
 #

@@ -305,7 +305,7 @@ snapshot     opens the plug-in's own editor in a desktop window (an X display is
   --transport T    playing: another thread processes audio with the host's transport playing
                    while the picture is taken (the deck's reels turn); stopped (default): no audio
   --clock C        stepped: the plug-in's clock moves only in the host's steps while the editor
-                   is open, so its animations (the reels) show the same frame on every run;
+                   is open, so its animations (the reels) show the same frames from run to run;
                    real (default): the system's clock
 
 Exit status: 0 on success, 1 when the work fails, 2 for a bad command line.
