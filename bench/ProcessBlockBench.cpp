@@ -178,6 +178,10 @@ BENCHMARK_TEMPLATE (wholeChain, float)
     ->Args ({ 44100, 1 })
     ->Args ({ 44100, 16 })
     ->Args ({ 44100, 64 });
+// The same small blocks for a fixed number of blocks (half a second of audio each), so that runs
+// under an instruction counter (valgrind --tool=callgrind) do the same work every time.
+BENCHMARK_TEMPLATE (wholeChain, float)->ArgNames ({ "rate", "block" })->Args ({ 44100, 1 })->Iterations (22050);
+BENCHMARK_TEMPLATE (wholeChain, float)->ArgNames ({ "rate", "block" })->Args ({ 44100, 16 })->Iterations (1378);
 BENCHMARK_TEMPLATE (wholeChain, double)->ArgNames ({ "rate", "block" })->Args ({ 48000, 512 });
 BENCHMARK (silenceTail);
 BENCHMARK (dynamicEqBand);
