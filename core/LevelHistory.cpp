@@ -91,9 +91,16 @@ float addSerially (float sum, const float* values, int n) noexcept
 
     return sum;
 }
+
+
+// A sum on a grid holds fewer than 2^24 steps, and a run of its sign adds fewer than 2^29: a run
+// counted as this many steps takes any sum of that sign past its binade, where no run is taken.
+constexpr std::int32_t refusedSteps = 1 << 30;
+
+// From 2^24 steps on, the additions round on the next binade's coarser grid.
+bool staysOnGrid (std::int32_t steps) noexcept { return steps > -(1 << 24) && steps < (1 << 24); }
 } // namespace
 
-//==================================================================================================
 template <int span>
 void LevelHistory::Counts<span>::reset (int numPlaces)
 {
@@ -102,6 +109,8 @@ void LevelHistory::Counts<span>::reset (int numPlaces)
     refused.assign (runs * (size_t) numGrids, 0);
     positive.assign (runs, 0);
     negative.assign (runs, 0);
+    takenByNegative.assign (runs * (size_t) numGrids, 0);
+    takenByPositive.assign (runs * (size_t) numGrids, 0);
 }
 
 template <int span>
@@ -111,6 +120,8 @@ void LevelHistory::Counts<span>::clear() noexcept
     std::fill (refused.begin(), refused.end(), (std::int16_t) 0);
     std::fill (positive.begin(), positive.end(), (std::int16_t) 0);
     std::fill (negative.begin(), negative.end(), (std::int16_t) 0);
+    std::fill (takenByNegative.begin(), takenByNegative.end(), 0);
+    std::fill (takenByPositive.begin(), takenByPositive.end(), 0);
 }
 
 template <int span>
@@ -121,28 +132,39 @@ void LevelHistory::Counts<span>::add (int place, const Share& change) noexcept
     if (r >= runs)
         return;
 
-    for (size_t g = 0; g < (size_t) numGrids; ++g)
-    {
-        steps[g * runs + r] += change.steps[g];
-        refused[g * runs + r] = (std::int16_t) (refused[g * runs + r] + change.refused[g]);
-    }
-
     positive[r] = (std::int16_t) (positive[r] + change.positive);
     negative[r] = (std::int16_t) (negative[r] + change.negative);
+    const bool noPositive = positive[r] == 0;
+    const bool noNegative = negative[r] == 0;
+
+    auto* runSteps = steps.data() + r * (size_t) numGrids;
+    auto* runRefused = refused.data() + r * (size_t) numGrids;
+    std::array<std::int32_t, numGrids> newSteps;
+    std::array<std::int16_t, numGrids> newRefused;
+
+    for (size_t g = 0; g < (size_t) numGrids; ++g)
+    {
+        newSteps[g] = runSteps[g] + change.steps[g];
+        newRefused[g] = (std::int16_t) (runRefused[g] + change.refused[g]);
+    }
+
+    std::copy (newSteps.begin(), newSteps.end(), runSteps);
+    std::copy (newRefused.begin(), newRefused.end(), runRefused);
+
+    auto* byNegative = takenByNegative.data() + r * (size_t) numGrids;
+    auto* byPositive = takenByPositive.data() + r * (size_t) numGrids;
+
+    for (size_t g = 0; g < (size_t) numGrids; ++g)
+    {
+        byNegative[g] = newRefused[g] == 0 && noPositive ? newSteps[g] : -refusedSteps;
+        byPositive[g] = newRefused[g] == 0 && noNegative ? newSteps[g] : refusedSteps;
+    }
 }
 
 template <int span>
-bool LevelHistory::Counts<span>::take (int place, size_t g, bool negativeSum, std::int32_t& total) const noexcept
+const std::int32_t* LevelHistory::Counts<span>::stepsTaken (size_t g, bool negativeSum) const noexcept
 {
-    const auto r = (size_t) place / (size_t) span;
-    const auto next = total + steps[g * runs + r];
-
-    // From 2^24 steps on, the additions round on the next binade's coarser grid.
-    if (refused[g * runs + r] != 0 || (negativeSum ? positive[r] : negative[r]) != 0 || next <= -(1 << 24) || next >= (1 << 24))
-        return false;
-
-    total = next;
-    return true;
+    return (negativeSum ? takenByNegative : takenByPositive).data() + g;
 }
 
 //==================================================================================================
@@ -199,16 +221,47 @@ float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
         const orderedFloatSum::detail::Grid grid (e);
         auto steps = (std::int32_t) (sum * grid.inverse);
         const bool negativeSum = steps < 0;
+        const auto* groupSteps = groups.stepsTaken (g, negativeSum);
+        const auto* octetSteps = octets.stepsTaken (g, negativeSum);
 
-        while (i + groupSize <= to)
+        // Whole groups from place i on, by group index. Where an octet does not qualify, one of its
+        // groups does not either.
+        constexpr size_t groupsPerOctet = octetSize / groupSize;
+        const auto lastGroup = (size_t) to / groupSize;
+        auto group = (size_t) i / groupSize;
+
+        auto takeGroups = [&] (size_t end)
         {
-            if (i % octetSize == 0 && i + octetSize <= to && octets.take (i, g, negativeSum, steps))
-                i += octetSize;
-            else if (groups.take (i, g, negativeSum, steps))
-                i += groupSize;
-            else
-                break;
+            for (auto* run = groupSteps + group * numGrids; group < end; ++group, run += numGrids)
+            {
+                const auto next = steps + *run;
+
+                if (! staysOnGrid (next))
+                    return false;
+
+                steps = next;
+            }
+
+            return true;
+        };
+
+        if (takeGroups (std::min (lastGroup, (group + groupsPerOctet - 1) / groupsPerOctet * groupsPerOctet)))
+        {
+            for (auto* run = octetSteps + group / groupsPerOctet * numGrids; group + groupsPerOctet <= lastGroup;
+                 group += groupsPerOctet, run += numGrids)
+            {
+                const auto next = steps + *run;
+
+                if (! staysOnGrid (next))
+                    break;
+
+                steps = next;
+            }
+
+            takeGroups (lastGroup);
         }
+
+        i = (int) group * groupSize;
 
         sum = (float) steps * grid.spacing;
 

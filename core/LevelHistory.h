@@ -17,9 +17,11 @@
 // The ring is cut into fixed groups of places, and the groups into fixed octets of eight. For each
 // group and octet and each binade of a range, the history keeps the sum of its values' whole numbers
 // k and counts of the values that defeat the argument there (too large, not finite, on a tie) or pull
-// toward zero, updated as a new value replaces the oldest. A long history then costs about one
-// integer addition per octet instead of one rounding addition per value waiting for the previous
-// one; a group that does not qualify is added value by value.
+// toward zero, updated as a new value replaces the oldest, and from them, for sums of either sign,
+// the steps the run adds, or a count past any binade where it does not qualify: taking a run is one
+// addition and one bound check. A long history then costs about one integer addition per octet
+// instead of one rounding addition per value waiting for the previous one; a group that does not
+// qualify is added value by value.
 class LevelHistory
 {
 public:
@@ -59,13 +61,15 @@ private:
         void reset (int numPlaces);
         void clear() noexcept;
         void add (int place, const Share& change) noexcept;
-        // Adds the run at `place` to `steps` on grid g when it qualifies there for a sum of that sign.
-        bool take (int place, size_t g, bool negativeSum, std::int32_t& steps) const noexcept;
+        // For a sum of that sign on grid g, the runs' steps every numGrids places from run 0 on,
+        // or a count of steps no sum on the grid can take where a run does not qualify.
+        const std::int32_t* stepsTaken (size_t g, bool negativeSum) const noexcept;
 
         size_t runs = 0;
-        std::vector<std::int32_t> steps;  // grid g, run r at g * runs + r
+        std::vector<std::int32_t> steps;  // run r, grid g at r * numGrids + g
         std::vector<std::int16_t> refused; // likewise
         std::vector<std::int16_t> positive, negative;
+        std::vector<std::int32_t> takenByNegative, takenByPositive; // like steps
     };
 
     float addPlaces (float sum, int from, int to) const noexcept;
