@@ -24,8 +24,14 @@ void PluginProcessor::setModelValue (int index, float value)
     if (index < firstTapeIndex)
     {
         bandModelValues[(size_t) index].store (value);
-        const auto field = index % 13;
-        bands[(size_t) (index / 13)].setParameter (bandSlotOfField[field], value);
+        const auto slot = bandSlotOfField[index % 13];
+
+        // A band given its present setting again would compute what it holds already: the blend
+        // gives every value of a snapshot applied whole, and most never change between snapshots.
+        // Not so the gain, which the band's dynamics move away from it every block.
+        if (slot == SubProcessor::gainSlot || bandValuesGiven.isNew ((size_t) index, value))
+            bands[(size_t) (index / 13)].setParameter (slot, value);
+
         return;
     }
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "core/GivenValues.h"
 #include "core/LevelHistory.h"
 #include "core/LevelSnapshots.h"
 #include "core/NeedleLevel.h"
@@ -263,6 +264,7 @@ private:
     DualBiquadFilter biasLowShelfA { 7 }, biasLowShelfB { 7 };
     DualBiquadFilter biasHighShelfA { 8 }, biasHighShelfB { 8 };
     LevelHistory levelHistory;
+    GivenValues<65> bandValuesGiven; // the band model values as the bands were last given them
     int levelHistoryLength = 8;
     std::array<float, 4> levelThresholds { -12.0f, -18.0f, -24.0f, -30.0f };
     std::unique_ptr<RampedGain> preTrimStage, postTrimStage;

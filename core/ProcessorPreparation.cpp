@@ -37,6 +37,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     for (auto& band : bands)
         band.prepare (spec);
 
+    bandValuesGiven.forget();
+
     tapeEngine.reset();
     tapeEngine.prepare (spec);
     slowModulator.prepare (spec);

@@ -20,6 +20,7 @@ public:
     double crossfeedLevelDb() const { return p.crossfeedLevelDb; }
     const std::array<float, 4>& levelThresholds() const { return p.levelThresholds; }
     int levelHistoryLength() const { return p.levelHistoryLength; }
+    GivenValues<65>& bandValuesGiven() { return p.bandValuesGiven; }
     WowFlutterUnit& slowModulator() { return p.slowModulator; }
     WowFlutterUnit& fastModulator() { return p.fastModulator; }
     double preTrimTarget() const { return p.preTrimStage->target.load(); }

@@ -1,10 +1,17 @@
 #include "core/LevelSnapshots.h"
+#include "core/RandomSource.h"
 #include "core/ParameterIds.h"
 #include "support/ModelValueAccess.h"
 #include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/TapeMachineTestAccess.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -190,4 +197,99 @@ TEST (ModelValues, LoFiJittersTheWholeWowAmount)
     EXPECT_GE (lowest, 2.0f);
     EXPECT_LT (highest, 2.0f * 1.618f);
     EXPECT_GT (highest - lowest, 0.5f);
+}
+
+namespace
+{
+// The tape engine's drift clock: milliseconds of rendered audio.
+juce::uint32 renderedMilliseconds = 0;
+
+juce::uint32 renderClock()
+{
+    return renderedMilliseconds;
+}
+
+// One processor through a fixed random course, every random source of the process seeded first:
+// levels that apply snapshots whole and blend them, silence, formula and speed changes, and new
+// preparations, also while the bands still glide toward their last values. With `giveEveryValue` the
+// bands are given every model value of every block, as the blend states them.
+std::vector<float> renderModelCourse (bool giveEveryValue)
+{
+    constexpr juce::uint32 seed = 1102u;
+    ProcessorHarness h;
+    RandomSource::shared().seed (seed);
+    seedRandomJitter ((juce::int64) seed);
+    TapeMachineTestAccess (h.processor->tapeEngine).makeRepeatable ((juce::int64) seed, &renderClock);
+    renderedMilliseconds = 0;
+
+    juce::Random random (seed);
+    int blockSize = 16;
+    double rate = 44100.0;
+    h.prepare (rate, blockSize).switchWithoutFades();
+    float levelDb = -10.0f;
+    std::vector<float> output;
+    double renderedSeconds = 0.0;
+
+    int blocksToPreparation = -1;
+
+    for (int block = 0; block < 12000; ++block)
+    {
+        const auto event = random.nextInt (400);
+
+        if (event == 0 || blocksToPreparation-- == 0)
+        {
+            blockSize = std::array<int, 4> { { 1, 16, 64, 512 } }[(size_t) random.nextInt (4)];
+            rate = random.nextBool() ? 44100.0 : 48000.0;
+            h.prepare (rate, blockSize).switchWithoutFades();
+        }
+        else if (event == 1)
+        {
+            h.set (random.nextBool() ? ids::tapeFormula : ids::tapeIps, (float) random.nextInt (2));
+            h.switchWithoutFades();
+
+            // Often prepared again while the bands glide to the new pair's values.
+            if (random.nextBool())
+                blocksToPreparation = random.nextInt (8);
+        }
+        else if (event < 40)
+        {
+            // Loud enough for the loudest snapshot, between the thresholds, quiet, or silent.
+            levelDb = std::array<float, 5> { { 0.0f, -12.0f, -20.0f, -45.0f, -300.0f } }[(size_t) random.nextInt (5)]
+                      + 6.0f * random.nextFloat();
+        }
+
+        const auto n = 1 + random.nextInt (juce::jmin (blockSize, 64));
+        const auto gain = juce::Decibels::decibelsToGain (levelDb, -200.0f);
+        juce::AudioBuffer<float> buffer (2, n);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (c, i, gain * (random.nextFloat() - 0.5f));
+
+        if (giveEveryValue)
+            ProcessorTestAccess (*h.processor).bandValuesGiven().forget();
+
+        h.process (buffer);
+        renderedSeconds += n / rate;
+        renderedMilliseconds = (juce::uint32) (renderedSeconds * 1000.0);
+
+        for (int c = 0; c < 2; ++c)
+            output.insert (output.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + n);
+    }
+
+    return output;
+}
+} // namespace
+
+// The bands are given a model value only when it changes; bands given every value sound the same.
+TEST (ModelValues, BandsGivenOnlyNewValuesSoundAsBandsGivenEveryValue)
+{
+    const auto skipping = renderModelCourse (false);
+    const auto givingAll = renderModelCourse (true);
+    ASSERT_EQ (skipping.size(), givingAll.size());
+
+    const auto differing = std::mismatch (skipping.begin(), skipping.end(), givingAll.begin(),
+                                          [] (float a, float b) { return std::memcmp (&a, &b, sizeof (a)) == 0; });
+    EXPECT_TRUE (differing.first == skipping.end())
+        << "sample " << (differing.first - skipping.begin()) << " of " << skipping.size();
 }
