@@ -155,6 +155,26 @@ const std::array<std::array<std::array<Snapshot, numSteps>, 2>, 2> levelSnapshot
     }},
 }};
 
+const auto blended = []
+{
+    std::array<std::array<std::array<BlendedValues, numSteps - 1>, 2>, 2> table {};
+
+    for (size_t formula = 0; formula < 2; ++formula)
+        for (size_t speed = 0; speed < 2; ++speed)
+            for (size_t step = 0; step + 1 < numSteps; ++step)
+            {
+                auto& values = table[formula][speed][step];
+                const auto& upper = levelSnapshots[formula][speed][step];
+                const auto& lower = levelSnapshots[formula][speed][step + 1];
+
+                for (size_t i = 0; i < (size_t) numModelValues; ++i)
+                    if (upper[i] != lower[i])
+                        values.indices[(size_t) values.size++] = (std::uint8_t) i;
+            }
+
+    return table;
+}();
+
 const std::array<std::array<std::array<float, numSteps>, 2>, 2> thresholds {{
     {{ { -12.9f, -18.9f, -22.6f, -50.0f }, { -13.9f, -19.9f, -24.6f, -40.2f } }},
     {{ { -14.9f, -18.9f, -22.6f, -50.0f }, { -13.9f, -17.9f, -22.2f, -50.0f } }},
@@ -164,6 +184,11 @@ const std::array<std::array<std::array<float, numSteps>, 2>, 2> thresholds {{
 const Snapshot& levelSnapshot (int formula, int speed, int step)
 {
     return levelSnapshots[(std::size_t) formula][(std::size_t) speed][(std::size_t) step];
+}
+
+const BlendedValues& blendedValues (int formula, int speed, int upperStep)
+{
+    return blended[(std::size_t) formula][(std::size_t) speed][(std::size_t) upperStep];
 }
 
 const std::array<float, numSteps>& levelThresholds (int formula, int speed)

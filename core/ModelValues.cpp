@@ -186,29 +186,35 @@ void PluginProcessor::updateLevelDependentModel (const juce::AudioBuffer<double>
             setModelValue (i, snapshot[(size_t) i]);
     };
 
+    auto blend = [&] (int upperStep)
+    {
+        applyModelBlend (step (upperStep), step (upperStep + 1), snapshots::blendedValues (formula, speed, upperStep),
+                         th[(size_t) upperStep], th[(size_t) upperStep + 1], average);
+    };
+
     if (average >= th[0])
         applyWhole (step (0));
     else if (average >= th[1])
-        applyModelBlend (step (0), step (1), th[0], th[1], average);
+        blend (0);
     else if (average >= th[2])
-        applyModelBlend (step (1), step (2), th[1], th[2], average);
+        blend (1);
     else if (average >= th[3])
-        applyModelBlend (step (2), step (3), th[2], th[3], average);
+        blend (2);
     else if (average < th[3])
         applyWhole (step (3));
 }
 
+// Only the values that differ between the two snapshots are given.
 void PluginProcessor::applyModelBlend (const snapshots::Snapshot& upper, const snapshots::Snapshot& lower,
-                                       float upperDb, float lowerDb, float level)
+                                       const snapshots::BlendedValues& blended, float upperDb, float lowerDb, float level)
 {
     const auto w = (level - lowerDb) / (upperDb - lowerDb);
 
-    for (int i = 0; i < snapshots::numModelValues; ++i)
+    for (int k = 0; k < blended.size; ++k)
     {
-        const auto u = upper[(size_t) i];
-        const auto d = lower[(size_t) i];
-
-        if (u != d)
-            setModelValue (i, d + (u - d) * w);
+        const auto i = blended.indices[(size_t) k];
+        const auto u = upper[i];
+        const auto d = lower[i];
+        setModelValue (i, d + (u - d) * w);
     }
 }

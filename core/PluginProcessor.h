@@ -186,7 +186,8 @@ private:
     bool isLatencyReported() const;
 
     void updateLevelDependentModel (const juce::AudioBuffer<double>& buffer);
-    void applyModelBlend (const snapshots::Snapshot& upper, const snapshots::Snapshot& lower, float upperDb, float lowerDb, float level);
+    void applyModelBlend (const snapshots::Snapshot& upper, const snapshots::Snapshot& lower, const snapshots::BlendedValues& blended,
+                          float upperDb, float lowerDb, float level);
 
     void processFilterModeStage (juce::AudioBuffer<double>& buffer);
     void processStereoStage (juce::AudioBuffer<double>& buffer);
