@@ -1,5 +1,8 @@
 #include "core/PluginProcessor.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
 // Slot of a band's SubProcessor for each of the band's 13 model fields (the model keeps release
@@ -7,6 +10,14 @@ namespace
 constexpr int bandSlotOfField[13] = { 0, 1, 2, 3, 4, 5, 7, 6, 9, 8, 10, 11, 12 };
 
 constexpr int firstTapeIndex = 65;
+
+bool sameBits (float a, float b)
+{
+    std::uint32_t x = 0, y = 0;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
 
 float levelDb (const juce::AudioBuffer<double>& buffer, int channel)
 {
@@ -182,8 +193,14 @@ void PluginProcessor::updateLevelDependentModel (const juce::AudioBuffer<double>
 
     auto applyWhole = [this] (const snapshots::Snapshot& snapshot)
     {
+        // The cascade's switch, step and group amount each recompute the cascade from all three.
+        // Given as they stand, the second and third recomputation would repeat the first.
+        const bool cascadeAsItStands = sameBits (modelCascadeOn.load(), snapshot[71]) && sameBits (modelShelfStep.load(), snapshot[72])
+                                       && sameBits (modelCascadeGroupOn.load(), snapshot[73]);
+
         for (int i = 0; i < snapshots::numModelValues; ++i)
-            setModelValue (i, snapshot[(size_t) i]);
+            if (! (cascadeAsItStands && (i == 72 || i == 73)))
+                setModelValue (i, snapshot[(size_t) i]);
     };
 
     auto blend = [&] (int upperStep)

@@ -67,6 +67,25 @@ TEST (LevelAnalysis, LoudAndQuietLevelsApplyTheOuterSnapshotsWhole)
     }
 }
 
+TEST (LevelAnalysis, AFormulaOrSpeedChangeUnderLoudInputAppliesTheNewPairsSnapshotWhole)
+{
+    struct Case { int formula, speed; };
+
+    for (const auto& to : { Case { 1, 0 }, Case { 0, 1 }, Case { 1, 1 } })
+    {
+        ProcessorHarness h;
+        driveAt (prepared (h), -5.0f);
+        h.set (ids::tapeFormula, (float) to.formula);
+        h.set (ids::tapeIps, (float) to.speed);
+        h.switchWithoutFades();
+        driveAt (h, -5.0f);
+        const auto& expected = snapshots::levelSnapshot (to.formula, to.speed, 0);
+
+        for (int i = 0; i < snapshots::numModelValues; ++i)
+            ASSERT_EQ (modelValue (*h.processor, i), expected[(size_t) i]) << to.formula << ", " << to.speed << ", index " << i;
+    }
+}
+
 TEST (LevelAnalysis, LevelsBetweenThresholdsBlendTheNeighbouringSnapshots)
 {
     ProcessorHarness h;
