@@ -25,6 +25,13 @@ constexpr float companionGainSpan = 0.20000005f;
 
 constexpr float lowFilterHz = 11.2f;
 constexpr float lowFilterQ = 0.51f;
+
+std::uint32_t bitsOf (float value) noexcept
+{
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
 } // namespace
 
 void SteppedPeakGroup::prepare (const juce::dsp::ProcessSpec& spec)
@@ -32,27 +39,42 @@ void SteppedPeakGroup::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto* filter : { &filterC, &filterA, &filterB })
         filter->prepare (spec);
 
+    // Prepared filters glide from where they were: their targets are set again.
+    lastUpdateUnscaled = false;
     updateUnscaled();
+}
+
+std::array<std::uint32_t, 8> SteppedPeakGroup::unscaledInputs() const noexcept
+{
+    return { { bitsOf (baseFrequency), bitsOf (step), bitsOf (qIndex), bitsOf (gainOffsetDb),
+               bitsOf (filterA.getFrequency (0)), bitsOf (filterA.getFrequency (1)), bitsOf (filterA.getQ (0)),
+               bitsOf (filterA.getQ (1)) } };
 }
 
 void SteppedPeakGroup::updateUnscaled()
 {
-    update (0.0f, -1.0f);
+    const auto inputs = unscaledInputs();
+
+    if (! lastUpdateUnscaled || inputs != lastUnscaledInputs)
+    {
+        update (0.0f, -1.0f);
+        lastUnscaledInputs = unscaledInputs();
+        lastUpdateUnscaled = true;
+    }
+
     unscaledAndUnrun = true;
 }
 
 // Bit for bit, so that a zero of the other sign is a new setting too.
 bool SteppedPeakGroup::holds (float setting, float value) const noexcept
 {
-    std::uint32_t a = 0, b = 0;
-    std::memcpy (&a, &setting, sizeof (a));
-    std::memcpy (&b, &value, sizeof (b));
-    return unscaledAndUnrun && a == b;
+    return unscaledAndUnrun && bitsOf (setting) == bitsOf (value);
 }
 
 void SteppedPeakGroup::update (float a, float b)
 {
     unscaledAndUnrun = false;
+    lastUpdateUnscaled = false;
     const float k0 = 1.0f + a;
     const float k1 = 1.0f + b;
 

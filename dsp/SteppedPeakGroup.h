@@ -4,6 +4,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+#include <cstdint>
+
 // Three peak filters whose cut depth and bandwidth come from built-in tables indexed by a step:
 // a fixed low-frequency filter (C), a main filter (A) whose gain and Q follow the step, and a
 // companion (B) with twice A's Q that only runs for cuts (step below 0).
@@ -14,7 +17,9 @@
 //
 // Owners give the settings again every block, several in a row. Recomputing for the settings of the
 // last recomputation, with no block filtered since, sets every filter to what it already holds, so a
-// setter given its present value is then skipped.
+// setter given its present value is then skipped. Once blocks have been filtered, the same holds
+// while A's frequencies and Qs, which B copies, are still those B copied: the other targets are
+// functions of the settings alone.
 class SteppedPeakGroup
 {
 public:
@@ -48,6 +53,7 @@ public:
 private:
     void updateUnscaled();
     bool holds (float setting, float value) const noexcept;
+    std::array<std::uint32_t, 8> unscaledInputs() const noexcept;
 
     DualBiquadFilter filterA { DualBiquadFilter::peak };
     DualBiquadFilter filterB { DualBiquadFilter::peak };
@@ -60,6 +66,11 @@ private:
 
     // The filters hold what update (0, -1) gave for the present settings and have not run since.
     bool unscaledAndUnrun = false;
+
+    // The settings and A's frequencies and Qs, bit for bit, as the last update (0, -1) left them,
+    // while no other update has come since.
+    std::array<std::uint32_t, 8> lastUnscaledInputs {};
+    bool lastUpdateUnscaled = false;
 
     // Copies of the filters would share their coefficient objects.
     JUCE_DECLARE_NON_COPYABLE (SteppedPeakGroup)

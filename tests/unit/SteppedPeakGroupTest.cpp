@@ -231,8 +231,7 @@ TEST (SteppedPeakGroup, SettingsGivenAgainFilterAsRecomputedEveryTime)
         const auto qIndex = (float) random.nextInt (2);
         const auto offset = random.nextBool() ? 0.0f : -0.05f;
 
-        // Given in bursts, as the owner does, or not at all in a block.
-        for (int k = 0; k < settings % 4; ++k)
+        auto giveSettings = [&]
         {
             for (auto* group : { &skipping, &recomputed })
             {
@@ -243,11 +242,26 @@ TEST (SteppedPeakGroup, SettingsGivenAgainFilterAsRecomputedEveryTime)
             }
 
             recomputed.update (0.0f, -1.0f);
-        }
+        };
+
+        // Given in bursts, as the owner does, or not at all in a block.
+        for (int k = 0; k < settings % 4; ++k)
+            giveSettings();
 
         if (settings == 15)
+        {
             for (auto* group : { &skipping, &recomputed })
                 group->update (0.25f, 0.5f);
+
+            // The same settings after another recomputation.
+            if (random.nextBool())
+                giveSettings();
+        }
+
+        // Prepared again now and then, often just after new settings.
+        if (random.nextInt (50) == 0)
+            for (auto* group : { &skipping, &recomputed })
+                group->prepare (spec);
 
         for (int i = 0; i < a.getNumSamples(); ++i)
             for (int c = 0; c < 2; ++c)
