@@ -7,6 +7,7 @@
 #include "dsp/KeyHighPass.h"
 #include "dsp/LatencyDelay.h"
 #include "dsp/ParallelHarmonics.h"
+#include "dsp/ResonanceBandPasses.h"
 #include "dsp/ResonanceGroup.h"
 #include "dsp/SaturationStage.h"
 #include "dsp/StageRateConverter.h"
@@ -108,6 +109,7 @@ private:
                                              { DualBiquadFilter::highShelf, 0.707f },
                                              { DualBiquadFilter::lowShelf, 0.707f },
                                              { DualBiquadFilter::highShelf, 0.707f } } };
+    ResonanceBandPasses bandPasses;
 
     AtomicRandom driftRandom { juce::Time::getHighResolutionTicks() };
     DriftClock slowDrift, fastDrift;

@@ -156,19 +156,11 @@ void TapeMachine::filterKey() noexcept
 
 void TapeMachine::processGroups() noexcept
 {
-    std::array<float, std::tuple_size_v<decltype (groups)>> amounts;
-
-    for (size_t g = 0; g < groups.size(); ++g)
-    {
-        bandBuffers[g].makeCopyOf (g < 2 ? wetBuffer : keyBuffer, true);
-        amounts[g] = values[groupValues[g].amount];
-    }
-
-    ResonanceGroup::filterBands (groups, bandBuffers, amounts);
+    bandPasses.process ({ { &wetBuffer, &wetBuffer, &keyBuffer, &keyBuffer } }, bandBuffers);
 
     for (size_t g = 0; g < groups.size(); ++g)
         if (values.isOn (groupValues[g].on))
-            groups[g].process (g < 2 ? wetBuffer : keyBuffer, bandBuffers[g], values[groupValues[g].mode]);
+            groups[g].process (g < 2 ? wetBuffer : keyBuffer, bandBuffers[g], values[groupValues[g].amount], values[groupValues[g].mode]);
 }
 
 void TapeMachine::narrowKey() noexcept
@@ -214,6 +206,8 @@ void TapeMachine::applyRandomDrift() noexcept
     {
         for (auto& group : groups)
             group.setDrift (m);
+
+        bandPasses.setDrift (m);
 
         fastDrift.markApplied (r2);
     }
