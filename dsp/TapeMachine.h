@@ -3,6 +3,7 @@
 #include "core/RandomSource.h"
 #include "dsp/ColourStage.h"
 #include "dsp/CompressionStage.h"
+#include "dsp/DecibelGain.h"
 #include "dsp/DriftClock.h"
 #include "dsp/KeyHighPass.h"
 #include "dsp/LatencyDelay.h"
@@ -81,7 +82,7 @@ private:
 
     void processRun (juce::AudioBuffer<double>& block) noexcept;
     void processCore (juce::AudioBuffer<double>& block) noexcept;
-    void runStage (SaturationStage& stage, int driveIndex, int modeIndex) noexcept;
+    void runStage (SaturationStage& stage, DecibelGain& driveGain, int driveIndex, int modeIndex) noexcept;
     void filterKey() noexcept;
     void processGroups() noexcept;
     void narrowKey() noexcept;
@@ -121,6 +122,7 @@ private:
     juce::AudioBuffer<double> blockBuffer;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     int latencySamples = 0;
+    DecibelGain inputTrimGain, inputDriveGain, outputDriveGain, processedOutputGain, outputTrimGain;
 
     friend class TapeMachineTestAccess;
 

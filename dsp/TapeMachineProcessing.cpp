@@ -2,11 +2,6 @@
 
 namespace
 {
-float decibels (float db)
-{
-    return juce::Decibels::decibelsToGain (db, -100.0f);
-}
-
 // A saturation mode value as the whole number it is read as; only 1 and 2 select a saturator.
 int saturationMode (float v)
 {
@@ -71,7 +66,7 @@ void TapeMachine::process (juce::AudioBuffer<double>& io) noexcept
 void TapeMachine::processRun (juce::AudioBuffer<double>& block) noexcept
 {
     if (! values.isOn (engine::inputTrimOff))
-        block.applyGain ((double) decibels (values[engine::inputTrim]));
+        block.applyGain ((double) inputTrimGain (values[engine::inputTrim]));
 
     keyBuffer.makeCopyOf (block, true);
     processCore (block);
@@ -117,7 +112,7 @@ void TapeMachine::processCore (juce::AudioBuffer<double>& block) noexcept
         wetBuffer.makeCopyOf (midSide == 1.0f ? midBuffer : sideBuffer, true);
     }
 
-    runStage (inputStage, engine::inputDrive, engine::inputSaturationMode);
+    runStage (inputStage, inputDriveGain, engine::inputDrive, engine::inputSaturationMode);
     filterKey();
     processGroups();
     narrowKey();
@@ -130,7 +125,7 @@ void TapeMachine::processCore (juce::AudioBuffer<double>& block) noexcept
     if (values[engine::limiterPosition] == 1.0f)
         limiterA->process (wetBuffer);
 
-    runStage (outputStage, engine::outputDrive, engine::outputSaturationMode);
+    runStage (outputStage, outputDriveGain, engine::outputDrive, engine::outputSaturationMode);
 
     if (codeMidSide)
     {
@@ -141,11 +136,11 @@ void TapeMachine::processCore (juce::AudioBuffer<double>& block) noexcept
     mixAndFinish (block, delta);
 }
 
-void TapeMachine::runStage (SaturationStage& stage, int driveIndex, int modeIndex) noexcept
+void TapeMachine::runStage (SaturationStage& stage, DecibelGain& driveGain, int driveIndex, int modeIndex) noexcept
 {
     const auto kind = values[engine::rateConversionKind];
     const auto convert = values.isOn (engine::rateConversionOn) && (kind == 0.0f || kind == 1.0f || kind == 2.0f);
-    stage.process (wetBuffer, decibels (values[driveIndex]), saturationMode (values[modeIndex]), convert, ratePath());
+    stage.process (wetBuffer, driveGain (values[driveIndex]), saturationMode (values[modeIndex]), convert, ratePath());
 }
 
 void TapeMachine::filterKey() noexcept
@@ -232,7 +227,7 @@ void TapeMachine::mix (juce::AudioBuffer<double>& block) noexcept
 void TapeMachine::mixAndFinish (juce::AudioBuffer<double>& block, bool delta) noexcept
 {
     const auto harmonicsBeforeMix = values[engine::harmonicPosition] == 0.0f;
-    const auto outputGain = (double) decibels (values[engine::outputGain]);
+    const auto outputGain = (double) processedOutputGain (values[engine::outputGain]);
 
     if (values[engine::gainBeforeMix] == 1.0f)
     {
@@ -268,7 +263,7 @@ void TapeMachine::mixAndFinish (juce::AudioBuffer<double>& block, bool delta) no
     if (values.isOn (engine::outputLimiterOn))
         outputLimiter->process (block);
 
-    block.applyGain ((double) decibels (values[engine::outputTrim]));
+    block.applyGain ((double) outputTrimGain (values[engine::outputTrim]));
 
     if (delta)
     {
