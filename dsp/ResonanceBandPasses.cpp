@@ -13,32 +13,16 @@ constexpr float defaultFrequency = 5.0f; // what a frequency at or below 0 becom
 constexpr float initialFrequency = 100.0f;
 constexpr float initialQ = 0.707f;
 
-// The channels a band-pass reads and writes. A cleared source holds zeros, as a copy of it would.
-struct Channels
-{
-    const double* in[2];
-    double* out[2];
-};
-
-Channels bandChannels (const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& band) noexcept
+// Gives the band the source's shape and the source's channels beyond the two sections, which
+// pass as they are. A cleared source holds zeros, so its samples are read as they lie.
+void shapeBand (const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& band) noexcept
 {
     band.setSize (source.getNumChannels(), source.getNumSamples(), false, false, true);
-    const auto numChannels = band.getNumChannels();
 
-    // Channels beyond the two sections pass as they are.
-    for (int c = 2; c < numChannels; ++c)
+    for (int c = 2; c < band.getNumChannels(); ++c)
         juce::FloatVectorOperations::copy (band.getWritePointer (c), source.getReadPointer (c), band.getNumSamples());
 
-    Channels channels {};
-
-    for (int c = 0; c < juce::jmin (2, numChannels); ++c)
-    {
-        channels.in[c] = source.getReadPointer (c);
-        channels.out[c] = band.getWritePointer (c);
-    }
-
     band.setNotClear();
-    return channels;
 }
 } // namespace
 
@@ -138,26 +122,31 @@ void ResonanceBandPasses::updateCoefficients (Group& group) noexcept
 
 void ResonanceBandPasses::filterGroup (Group& group, const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& band) noexcept
 {
-    const auto channels = bandChannels (source, band);
+    shapeBand (source, band);
     const int n = band.getNumSamples();
     const auto* c = group.coefficients.data();
 
     if (band.getNumChannels() >= 2)
     {
+        const auto* in0 = source.getReadPointer (0);
+        const auto* in1 = source.getReadPointer (1);
+        auto* out0 = band.getWritePointer (0);
+        auto* out1 = band.getWritePointer (1);
         biquad::SectionPair sections (c, c, group.state[0], group.state[1]);
 
         for (int i = 0; i < n; ++i)
-            biquad::storeFrame (channels.out[0], channels.out[1], i,
-                                sections.process (biquad::loadFrame (channels.in[0], channels.in[1], i)));
+            biquad::storeFrame (out0, out1, i, sections.process (biquad::loadFrame (in0, in1, i)));
 
         sections.store (group.state[0], group.state[1]);
     }
     else if (band.getNumChannels() == 1)
     {
+        const auto* in = source.getReadPointer (0);
+        auto* out = band.getWritePointer (0);
         biquad::Section<2> section (c, group.state[0]);
 
         for (int i = 0; i < n; ++i)
-            channels.out[0][i] = section.process (channels.in[0][i]);
+            out[i] = section.process (in[i]);
 
         section.store (group.state[0]);
     }
@@ -167,10 +156,17 @@ void ResonanceBandPasses::filterSideBySide (const std::array<const juce::AudioBu
                                             std::array<juce::AudioBuffer<double>, numGroups>& bands) noexcept
 {
     // The groups' recursions are independent of each other, so the processor overlaps them.
-    std::array<Channels, numGroups> channels;
+    std::array<const double*, numGroups> in0, in1;
+    std::array<double*, numGroups> out0, out1;
 
     for (size_t g = 0; g < numGroups; ++g)
-        channels[g] = bandChannels (*sources[g], bands[g]);
+    {
+        shapeBand (*sources[g], bands[g]);
+        in0[g] = sources[g]->getReadPointer (0);
+        in1[g] = sources[g]->getReadPointer (1);
+        out0[g] = bands[g].getWritePointer (0);
+        out1[g] = bands[g].getWritePointer (1);
+    }
 
     std::array<biquad::SectionPair, numGroups> sections { {
         { groups[0].coefficients.data(), groups[0].coefficients.data(), groups[0].state[0], groups[0].state[1] },
@@ -183,8 +179,7 @@ void ResonanceBandPasses::filterSideBySide (const std::array<const juce::AudioBu
 
     for (int i = 0; i < n; ++i)
         for (size_t g = 0; g < numGroups; ++g)
-            biquad::storeFrame (channels[g].out[0], channels[g].out[1], i,
-                                sections[g].process (biquad::loadFrame (channels[g].in[0], channels[g].in[1], i)));
+            biquad::storeFrame (out0[g], out1[g], i, sections[g].process (biquad::loadFrame (in0[g], in1[g], i)));
 
     for (size_t g = 0; g < numGroups; ++g)
         sections[g].store (groups[g].state[0], groups[g].state[1]);

@@ -151,8 +151,11 @@ TEST (ResonanceBandPasses, FilterAsAFilterPerGroupToTheBit)
                 reference.tune (g, f);
             }
 
-            channels = 1 + random.nextInt (3);
         }
+
+        // Hosts may hand fewer channels than prepared for, or more, from block to block.
+        if (random.nextInt (200) == 0)
+            channels = 1 + random.nextInt (3);
 
         if (random.nextInt (40) == 0)
         {
