@@ -183,7 +183,20 @@ void TapeMachine::applyRandomDrift() noexcept
     // at most every 1.2 to 1.8 s; the engine values themselves stay.
     const auto r = (float) (driftRandom.nextInt (200) - 100) / 100.0f / 100.0f;
 
-    if (slowDrift.isDue (r, (20.0f * r + 1.0f) * 1500.0f))
+    // One reading of the counter, taken when a check first needs it, serves both checks of the block.
+    juce::uint32 reading = 0;
+    bool read = false;
+
+    const auto now = [&]
+    {
+        if (! read)
+            reading = slowDrift.clock();
+
+        read = true;
+        return reading;
+    };
+
+    if (slowDrift.isDue (r, (20.0f * r + 1.0f) * 1500.0f, now))
     {
         limiterA->thresholdDb = (0.5f * r + 1.0f) * values[engine::limiterThreshold];
         limiterA->update();
@@ -197,7 +210,7 @@ void TapeMachine::applyRandomDrift() noexcept
     const auto r2 = (float) (driftRandom.nextInt (200) - 100) / 100.0f / 100.0f;
     const auto m = (float) (r2 * 0.15);
 
-    if (fastDrift.isDue (r2, (m + 1.0f) * 30.0f))
+    if (fastDrift.isDue (r2, (m + 1.0f) * 30.0f, now))
     {
         for (auto& group : groups)
             group.setDrift (m);
