@@ -29,5 +29,5 @@ void ColourStage::process (juce::AudioBuffer<double>& buffer, bool useCubic, flo
     (useCubic ? *cubic : *sine).processChannels (buffer);
 
     const auto compensationDb = useCubic ? -(drive * 0.7f / 100.0f + 0.3f) : -(drive * 0.3f / 100.0f - 0.1f);
-    buffer.applyGain ((double) juce::Decibels::decibelsToGain (compensationDb, -100.0f));
+    buffer.applyGain ((double) compensation (compensationDb));
 }

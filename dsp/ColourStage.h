@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DecibelGain.h"
 #include "dsp/K_518.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -28,4 +29,7 @@ public:
     void process (juce::AudioBuffer<double>& buffer, bool useCubic, float drive) noexcept;
 
     std::unique_ptr<K_518> sine, cubic;
+
+private:
+    DecibelGain compensation;
 };

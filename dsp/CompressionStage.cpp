@@ -70,17 +70,35 @@ void CompressionStage::updateAutoTimes (const juce::AudioBuffer<double>& key) no
     if (numChannels == 0 || n > keyMean.getNumSamples())
         return;
 
-    keyMean.copyFrom (0, 0, key, 0, 0, n);
-
-    if (numChannels > 1)
+    // A cleared key holds zeros, so its samples are read as they lie.
+    if (numChannels == 1)
     {
-        for (int c = 1; c < numChannels; ++c)
-            keyMean.addFrom (0, 0, key, c, 0, n);
-
-        keyMean.applyGain (0, 0, n, (double) (1.0f / (float) numChannels));
+        compressor->updateAutoTimes (key.getReadPointer (0), n);
+        return;
     }
 
-    compressor->updateAutoTimes (keyMean.getReadPointer (0), n);
+    // The channels summed in order and then scaled, each step rounded as its own pass would round it.
+    const auto* first = key.getReadPointer (0);
+    const auto* second = key.getReadPointer (1);
+    auto* mean = keyMean.getWritePointer (0);
+
+    for (int i = 0; i < n; ++i)
+        mean[i] = first[i] + second[i];
+
+    for (int c = 2; c < numChannels; ++c)
+    {
+        const auto* further = key.getReadPointer (c);
+
+        for (int i = 0; i < n; ++i)
+            mean[i] += further[i];
+    }
+
+    const auto reciprocal = (double) (1.0f / (float) numChannels);
+
+    for (int i = 0; i < n; ++i)
+        mean[i] *= reciprocal;
+
+    compressor->updateAutoTimes (mean, n);
 }
 
 void CompressionStage::drawSkippedJitter() noexcept

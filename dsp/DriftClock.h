@@ -12,9 +12,14 @@ public:
 
     explicit DriftClock (Clock clockToUse = &juce::Time::getMillisecondCounter) noexcept : clock (clockToUse) {}
 
-    bool isDue (float value, float intervalMs) const noexcept
+    bool isDue (float value, float intervalMs) const noexcept { return isDue (value, intervalMs, clock); }
+
+    // The same with the time read by `now`, called only for a new value: the drifts checked in one
+    // block can share one reading of the counter.
+    template <typename Now>
+    bool isDue (float value, float intervalMs, Now&& now) const noexcept
     {
-        return value != applied && (float) (juce::uint32) (clock() - stamp) >= intervalMs;
+        return value != applied && (float) (juce::uint32) (now() - stamp) >= intervalMs;
     }
 
     // The value becomes the applied one, stamped with a new reading of the clock.

@@ -57,7 +57,10 @@ void Resampler::process (const juce::AudioBuffer<double>& in, juce::AudioBuffer<
     const int numOutput = std::min ((int) ((float) numInput * ratio), holdBuffer.getNumSamples());
     const int numChannels = std::min (in.getNumChannels(), (int) interpolators.size());
 
-    holdBuffer.clear();
+    // Only the block's length is read back: the hold writes all of it for the channels it is given,
+    // and the others come out silent.
+    for (int c = numChannels; c < holdBuffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (holdBuffer.getWritePointer (c), numOutput);
 
     for (int c = 0; c < numChannels; ++c)
     {

@@ -2,7 +2,6 @@
 
 namespace
 {
-constexpr float bandQ = 0.4f;
 constexpr float peakQLow = 0.84945f;
 constexpr float peakQHigh = 2.002f;
 
@@ -18,14 +17,13 @@ ResonanceGroup::ResonanceGroup (int shelfType, float q) : shelf (shelfType), she
 
 void ResonanceGroup::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    for (auto* filter : { &shelf, &bandPass, &firstPeak, &secondPeak })
+    for (auto* filter : { &shelf, &firstPeak, &secondPeak })
         filter->prepare (spec);
 }
 
 void ResonanceGroup::retune (float a, float f)
 {
     tune (shelf, f, shelfQ, 1.0f + a);
-    tune (bandPass, f, bandQ, 1.0f);
     tune (firstPeak, f, peakQLow + (peakQHigh - peakQLow) * a / 1.2f, (float) (1.0 - a * 0.6 / 1.2));
 
     // The first peak's new Q is only a glide target yet, so this doubles the Q it had before.
@@ -34,7 +32,7 @@ void ResonanceGroup::retune (float a, float f)
 
 void ResonanceGroup::setDrift (double offset)
 {
-    for (auto* filter : { &shelf, &bandPass, &firstPeak, &secondPeak })
+    for (auto* filter : { &shelf, &firstPeak, &secondPeak })
     {
         filter->setFrequencyModulation (offset, offset);
         filter->setQModulation (offset, offset);
@@ -42,7 +40,8 @@ void ResonanceGroup::setDrift (double offset)
     }
 }
 
-void ResonanceGroup::process (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& band, float mode) noexcept
+void ResonanceGroup::process (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& band, float amount,
+                              float mode) noexcept
 {
     if (mode == (float) peakPairMode)
     {
@@ -52,7 +51,7 @@ void ResonanceGroup::process (juce::AudioBuffer<double>& target, const juce::Aud
     else if (mode == (float) bandMode)
     {
         for (int c = 0; c < juce::jmin (target.getNumChannels(), band.getNumChannels()); ++c)
-            target.addFrom (c, 0, band, c, 0, juce::jmin (target.getNumSamples(), band.getNumSamples()));
+            target.addFrom (c, 0, band, c, 0, juce::jmin (target.getNumSamples(), band.getNumSamples()), (double) amount);
     }
     else if (mode == (float) shelfMode)
     {

@@ -159,6 +159,7 @@ void TapeMachine::retuneGroup (int group)
 {
     const auto& v = groupValues[(size_t) group];
     groups[(size_t) group].retune (values[v.amount], values[v.frequency]);
+    bandPasses.tune ((size_t) group, values[v.frequency]);
 }
 
 void TapeMachine::setColourDrive (double x)
@@ -253,6 +254,8 @@ void TapeMachine::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     for (auto& group : groups)
         group.prepare (spec);
+
+    bandPasses.prepare (spec);
 
     compression.prepare (spec);
     limiterA->prepare (spec);

@@ -3,10 +3,12 @@
 #include "core/RandomSource.h"
 #include "dsp/ColourStage.h"
 #include "dsp/CompressionStage.h"
+#include "dsp/DecibelGain.h"
 #include "dsp/DriftClock.h"
 #include "dsp/KeyHighPass.h"
 #include "dsp/LatencyDelay.h"
 #include "dsp/ParallelHarmonics.h"
+#include "dsp/ResonanceBandPasses.h"
 #include "dsp/ResonanceGroup.h"
 #include "dsp/SaturationStage.h"
 #include "dsp/StageRateConverter.h"
@@ -80,7 +82,7 @@ private:
 
     void processRun (juce::AudioBuffer<double>& block) noexcept;
     void processCore (juce::AudioBuffer<double>& block) noexcept;
-    void runStage (SaturationStage& stage, int driveIndex, int modeIndex) noexcept;
+    void runStage (SaturationStage& stage, DecibelGain& driveGain, int driveIndex, int modeIndex) noexcept;
     void filterKey() noexcept;
     void processGroups() noexcept;
     void narrowKey() noexcept;
@@ -108,6 +110,7 @@ private:
                                              { DualBiquadFilter::highShelf, 0.707f },
                                              { DualBiquadFilter::lowShelf, 0.707f },
                                              { DualBiquadFilter::highShelf, 0.707f } } };
+    ResonanceBandPasses bandPasses;
 
     AtomicRandom driftRandom { juce::Time::getHighResolutionTicks() };
     DriftClock slowDrift, fastDrift;
@@ -119,6 +122,7 @@ private:
     juce::AudioBuffer<double> blockBuffer;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     int latencySamples = 0;
+    DecibelGain inputTrimGain, inputDriveGain, outputDriveGain, processedOutputGain, outputTrimGain;
 
     friend class TapeMachineTestAccess;
 

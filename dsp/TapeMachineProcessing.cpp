@@ -2,11 +2,6 @@
 
 namespace
 {
-float decibels (float db)
-{
-    return juce::Decibels::decibelsToGain (db, -100.0f);
-}
-
 // A saturation mode value as the whole number it is read as; only 1 and 2 select a saturator.
 int saturationMode (float v)
 {
@@ -71,7 +66,7 @@ void TapeMachine::process (juce::AudioBuffer<double>& io) noexcept
 void TapeMachine::processRun (juce::AudioBuffer<double>& block) noexcept
 {
     if (! values.isOn (engine::inputTrimOff))
-        block.applyGain ((double) decibels (values[engine::inputTrim]));
+        block.applyGain ((double) inputTrimGain (values[engine::inputTrim]));
 
     keyBuffer.makeCopyOf (block, true);
     processCore (block);
@@ -117,7 +112,7 @@ void TapeMachine::processCore (juce::AudioBuffer<double>& block) noexcept
         wetBuffer.makeCopyOf (midSide == 1.0f ? midBuffer : sideBuffer, true);
     }
 
-    runStage (inputStage, engine::inputDrive, engine::inputSaturationMode);
+    runStage (inputStage, inputDriveGain, engine::inputDrive, engine::inputSaturationMode);
     filterKey();
     processGroups();
     narrowKey();
@@ -130,7 +125,7 @@ void TapeMachine::processCore (juce::AudioBuffer<double>& block) noexcept
     if (values[engine::limiterPosition] == 1.0f)
         limiterA->process (wetBuffer);
 
-    runStage (outputStage, engine::outputDrive, engine::outputSaturationMode);
+    runStage (outputStage, outputDriveGain, engine::outputDrive, engine::outputSaturationMode);
 
     if (codeMidSide)
     {
@@ -141,11 +136,11 @@ void TapeMachine::processCore (juce::AudioBuffer<double>& block) noexcept
     mixAndFinish (block, delta);
 }
 
-void TapeMachine::runStage (SaturationStage& stage, int driveIndex, int modeIndex) noexcept
+void TapeMachine::runStage (SaturationStage& stage, DecibelGain& driveGain, int driveIndex, int modeIndex) noexcept
 {
     const auto kind = values[engine::rateConversionKind];
     const auto convert = values.isOn (engine::rateConversionOn) && (kind == 0.0f || kind == 1.0f || kind == 2.0f);
-    stage.process (wetBuffer, decibels (values[driveIndex]), saturationMode (values[modeIndex]), convert, ratePath());
+    stage.process (wetBuffer, driveGain (values[driveIndex]), saturationMode (values[modeIndex]), convert, ratePath());
 }
 
 void TapeMachine::filterKey() noexcept
@@ -156,19 +151,11 @@ void TapeMachine::filterKey() noexcept
 
 void TapeMachine::processGroups() noexcept
 {
-    std::array<float, std::tuple_size_v<decltype (groups)>> amounts;
-
-    for (size_t g = 0; g < groups.size(); ++g)
-    {
-        bandBuffers[g].makeCopyOf (g < 2 ? wetBuffer : keyBuffer, true);
-        amounts[g] = values[groupValues[g].amount];
-    }
-
-    ResonanceGroup::filterBands (groups, bandBuffers, amounts);
+    bandPasses.process ({ { &wetBuffer, &wetBuffer, &keyBuffer, &keyBuffer } }, bandBuffers);
 
     for (size_t g = 0; g < groups.size(); ++g)
         if (values.isOn (groupValues[g].on))
-            groups[g].process (g < 2 ? wetBuffer : keyBuffer, bandBuffers[g], values[groupValues[g].mode]);
+            groups[g].process (g < 2 ? wetBuffer : keyBuffer, bandBuffers[g], values[groupValues[g].amount], values[groupValues[g].mode]);
 }
 
 void TapeMachine::narrowKey() noexcept
@@ -196,7 +183,20 @@ void TapeMachine::applyRandomDrift() noexcept
     // at most every 1.2 to 1.8 s; the engine values themselves stay.
     const auto r = (float) (driftRandom.nextInt (200) - 100) / 100.0f / 100.0f;
 
-    if (slowDrift.isDue (r, (20.0f * r + 1.0f) * 1500.0f))
+    // One reading of the counter, taken when a check first needs it, serves both checks of the block.
+    juce::uint32 reading = 0;
+    bool read = false;
+
+    const auto now = [&]
+    {
+        if (! read)
+            reading = slowDrift.clock();
+
+        read = true;
+        return reading;
+    };
+
+    if (slowDrift.isDue (r, (20.0f * r + 1.0f) * 1500.0f, now))
     {
         limiterA->thresholdDb = (0.5f * r + 1.0f) * values[engine::limiterThreshold];
         limiterA->update();
@@ -210,10 +210,12 @@ void TapeMachine::applyRandomDrift() noexcept
     const auto r2 = (float) (driftRandom.nextInt (200) - 100) / 100.0f / 100.0f;
     const auto m = (float) (r2 * 0.15);
 
-    if (fastDrift.isDue (r2, (m + 1.0f) * 30.0f))
+    if (fastDrift.isDue (r2, (m + 1.0f) * 30.0f, now))
     {
         for (auto& group : groups)
             group.setDrift (m);
+
+        bandPasses.setDrift (m);
 
         fastDrift.markApplied (r2);
     }
@@ -238,7 +240,7 @@ void TapeMachine::mix (juce::AudioBuffer<double>& block) noexcept
 void TapeMachine::mixAndFinish (juce::AudioBuffer<double>& block, bool delta) noexcept
 {
     const auto harmonicsBeforeMix = values[engine::harmonicPosition] == 0.0f;
-    const auto outputGain = (double) decibels (values[engine::outputGain]);
+    const auto outputGain = (double) processedOutputGain (values[engine::outputGain]);
 
     if (values[engine::gainBeforeMix] == 1.0f)
     {
@@ -274,7 +276,7 @@ void TapeMachine::mixAndFinish (juce::AudioBuffer<double>& block, bool delta) no
     if (values.isOn (engine::outputLimiterOn))
         outputLimiter->process (block);
 
-    block.applyGain ((double) decibels (values[engine::outputTrim]));
+    block.applyGain ((double) outputTrimGain (values[engine::outputTrim]));
 
     if (delta)
     {

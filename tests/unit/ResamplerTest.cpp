@@ -178,6 +178,33 @@ TEST (Resampler, RestoreCoversEveryPreparedChannel)
     }
 }
 
+// A host may hand fewer channels than prepared for: the raised block's missing channels are silent,
+// whatever an earlier, fuller or longer block left behind.
+TEST (Resampler, ChannelsMissingFromABlockComeOutSilent)
+{
+    Resampler resampler;
+    resampler.prepare ({ 44100.0, 64, 3 });
+    juce::AudioBuffer<double> raised (3, 128);
+
+    for (const auto& [channels, length] : std::initializer_list<std::pair<int, int>> { { 3, 64 }, { 1, 16 }, { 3, 5 }, { 2, 64 }, { 0, 7 } })
+    {
+        juce::AudioBuffer<double> block (channels, length);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                block.setSample (c, i, 0.5 + 0.1 * c);
+
+        resampler.process (block, raised);
+        ASSERT_EQ (raised.getNumChannels(), 3);
+        ASSERT_EQ (raised.getNumSamples(), 2 * length);
+
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 2 * length; ++i)
+                ASSERT_EQ (raised.getSample (c, i), c < channels ? (double) (float) (0.5 + 0.1 * c) : 0.0)
+                    << channels << " channels of " << length << ", channel " << c << ", sample " << i;
+    }
+}
+
 TEST (Resampler, BlocksOutsideThePreparationStayInBounds)
 {
     Resampler resampler;
