@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
@@ -240,13 +241,55 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline void sines8 (__m128&
     y1 = _mm_movemask_epi8 (large1) != 0 ? largeSines (y1, r1, large1) : r1;
 }
 
-// The sine fold before its low cut, e in sineFoldCurve, on numSamples arguments rounded up to a
-// multiple of foldStep: four groups of four take each step together, so that the core overlaps their
-// chains of dependent steps.
+// The sines of G groups of four arguments in place, two groups side by side where there are two.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void sinesOf (__m128 (&v)[G]) noexcept
+{
+    for (int g = 0; g + 1 < G; g += 2)
+        sines8 (v[g], v[g + 1]);
+
+    if constexpr (G % 2 != 0)
+    {
+        const auto r = sineCore4 (v[G - 1]);
+        const auto large = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (v[G - 1]), _mm_set1_epi32 (0x7fffffff)),
+                                            _mm_set1_epi32 (0x42efffff));
+        v[G - 1] = _mm_movemask_epi8 (large) != 0 ? largeSines (v[G - 1], r, large) : r;
+    }
+}
+
+// The sine fold before its low cut, e in sineFoldCurve, on G groups of four arguments in place: the
+// groups take each step together, so that the core overlaps their chains of dependent steps.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void foldGroups (__m128 (&v)[G]) noexcept
+{
+    const auto offset = _mm_set1_ps (0.1f);
+    sinesOf<G> (v);
+
+    for (int g = 0; g < G; ++g)
+    {
+        auto p = _mm_mul_ps (v[g], v[g]);
+
+        for (int k = 0; k < 6; ++k)
+            p = _mm_mul_ps (p, v[g]);
+
+        v[g] = _mm_sub_ps (_mm_add_ps (p, v[g]), offset);
+    }
+
+    sinesOf<G> (v);
+
+    for (int g = 0; g < G; ++g)
+        v[g] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (v[g], v[g]), v[g]), v[g]), v[g]), offset);
+
+    sinesOf<G> (v);
+
+    for (int g = 0; g < G; ++g)
+        v[g] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (v[g], v[g]), v[g]), offset);
+}
+
+// foldGroups on numSamples arguments rounded up to a multiple of foldStep.
 __attribute__ ((target ("avx2,fma"))) void foldRun (const float* arguments, float* folded, int numSamples) noexcept
 {
     constexpr int groups = foldStep / 4;
-    const auto offset = _mm_set1_ps (0.1f);
 
     for (int i = 0; i < numSamples; i += foldStep)
     {
@@ -255,30 +298,10 @@ __attribute__ ((target ("avx2,fma"))) void foldRun (const float* arguments, floa
         for (int g = 0; g < groups; ++g)
             v[g] = _mm_loadu_ps (arguments + i + 4 * g);
 
-        for (int g = 0; g < groups; g += 2)
-            sines8 (v[g], v[g + 1]);
+        foldGroups (v);
 
         for (int g = 0; g < groups; ++g)
-        {
-            auto p = _mm_mul_ps (v[g], v[g]);
-
-            for (int k = 0; k < 6; ++k)
-                p = _mm_mul_ps (p, v[g]);
-
-            v[g] = _mm_sub_ps (_mm_add_ps (p, v[g]), offset);
-        }
-
-        for (int g = 0; g < groups; g += 2)
-            sines8 (v[g], v[g + 1]);
-
-        for (int g = 0; g < groups; ++g)
-            v[g] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (v[g], v[g]), v[g]), v[g]), v[g]), offset);
-
-        for (int g = 0; g < groups; g += 2)
-            sines8 (v[g], v[g + 1]);
-
-        for (int g = 0; g < groups; ++g)
-            _mm_storeu_ps (folded + i + 4 * g, _mm_sub_ps (_mm_add_ps (_mm_mul_ps (v[g], v[g]), v[g]), offset));
+            _mm_storeu_ps (folded + i + 4 * g, v[g]);
     }
 }
 } // namespace fusedSine
@@ -343,6 +366,100 @@ void lowCutRuns (const std::array<stk::OnePoleLP*, N>& followers, const std::arr
         for (int i = 0; i < length; ++i)
             runs[k][i] = static_cast<double> (K_518::sineFoldCurveGain * static_cast<float> (folded[k][i] - states[k][i]))
                          + dryShares[k] * runs[k][i];
+}
+
+// What the four paths of cubicThenFoldStereo (the first series on channels 0 and 1, then the second)
+// hold for the whole run: each lane's amounts and dry shares
+// as the settled saturators' runs use them, its fold's follower coefficient and the follower's state.
+struct SeriesLaneSettings
+{
+    alignas (32) double cubicAmount[4], cubicDry[4], foldAmount[4], foldDry[4], coefficient[4], complement[4], state[4];
+};
+
+struct SeriesLanes
+{
+    __m256d cubicAmount, cubicDry, foldAmount, foldDry, coefficient, complement;
+};
+
+// cubicThenFoldStereo on G consecutive samples from sample t: the steps of cubicRun4, foldGroups and
+// lowCutFold on the four paths side by side, the G samples' groups together, then the low cuts in order.
+template <int G>
+__attribute__ ((target ("avx2,fma"))) inline void cubicThenFoldStep (const SeriesLanes& lanes, __m256d& state,
+                                                                       const std::array<const double*, 2>& input,
+                                                                       const std::array<std::array<double*, 2>, 2>& outputs,
+                                                                       int t) noexcept
+{
+    __m256d x[G], y[G];
+    __m128 v[G];
+
+    for (int g = 0; g < G; ++g)
+    {
+        const auto frame = _mm_set_pd (input[1][t + g], input[0][t + g]);
+        x[g] = _mm256_insertf128_pd (_mm256_castpd128_pd256 (frame), frame, 1);
+        v[g] = limitedProduct4 (lanes.cubicAmount, x[g]);
+    }
+
+    for (int pass = 0; pass < 3; ++pass)
+        for (int g = 0; g < G; ++g)
+            v[g] = cubicPass4 (v[g]);
+
+    for (int g = 0; g < G; ++g)
+    {
+        y[g] = _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v[g], _mm_set1_ps (K_518::cubicCurveGain))),
+                              _mm256_mul_pd (lanes.cubicDry, x[g]));
+        v[g] = _mm256_cvtpd_ps (_mm256_mul_pd (lanes.foldAmount, y[g]));
+    }
+
+    fusedSine::foldGroups (v);
+
+    const auto magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
+    const auto largest = _mm256_set1_pd (std::numeric_limits<double>::max());
+    const auto rest = _mm256_set1_pd ((double) sineFoldRestValue);
+
+    for (int g = 0; g < G; ++g)
+    {
+        const auto e = _mm256_cvtps_pd (v[g]);
+        state = _mm256_add_pd (_mm256_mul_pd (lanes.complement, e), _mm256_mul_pd (lanes.coefficient, state));
+        const auto r = _mm256_cvtpd_ps (_mm256_sub_pd (e, state));
+        alignas (32) double out[4];
+        _mm256_store_pd (out, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (_mm_set1_ps (K_518::sineFoldCurveGain), r)),
+                                             _mm256_mul_pd (lanes.foldDry, y[g])));
+
+        // A follower that is not finite starts again from the curve's value at silence.
+        const auto finite = _mm256_cmp_pd (_mm256_and_pd (state, magnitude), largest, _CMP_LE_OQ);
+        state = _mm256_blendv_pd (rest, state, finite);
+
+        outputs[0][0][t + g] = out[0];
+        outputs[0][1][t + g] = out[1];
+        outputs[1][0][t + g] = out[2];
+        outputs[1][1][t + g] = out[3];
+    }
+}
+
+// cubicThenFoldStereo on a run; the followers' states come from and return to settings.state.
+__attribute__ ((target ("avx2,fma"))) void runCubicThenFoldStereo (SeriesLaneSettings& settings,
+                                                                     const std::array<const double*, 2>& input,
+                                                                     const std::array<std::array<double*, 2>, 2>& outputs,
+                                                                     int numSamples) noexcept
+{
+    const SeriesLanes lanes { _mm256_load_pd (settings.cubicAmount), _mm256_load_pd (settings.cubicDry),
+                              _mm256_load_pd (settings.foldAmount), _mm256_load_pd (settings.foldDry),
+                              _mm256_load_pd (settings.coefficient), _mm256_load_pd (settings.complement) };
+    auto state = _mm256_load_pd (settings.state);
+    int t = 0;
+
+    for (; t + 4 <= numSamples; t += 4)
+        cubicThenFoldStep<4> (lanes, state, input, outputs, t);
+
+    switch (numSamples - t)
+    {
+        case 3: cubicThenFoldStep<3> (lanes, state, input, outputs, t); break;
+        case 2: cubicThenFoldStep<2> (lanes, state, input, outputs, t); break;
+        case 1: cubicThenFoldStep<1> (lanes, state, input, outputs, t); break;
+        default: break;
+    }
+
+    _mm256_store_pd (settings.state, state);
 }
 #endif
 } // namespace
@@ -504,6 +621,60 @@ void K_518::processChannelsTogether (K_518& first, juce::dsp::AudioBlock<double>
 
     first.processChannels (x);
     second.processChannels (y);
+}
+
+bool K_518::isSettledOn (CurveFunction curve) const noexcept
+{
+    return processRoutine == &K_518::activeRoutine && ! isGliding() && curveFunction == curve;
+}
+
+bool K_518::cubicThenFoldStereo (const std::array<K_518*, 2>& cubics, const std::array<K_518*, 2>& folds,
+                                 const std::array<const double*, 2>& input,
+                                 const std::array<std::array<double*, 2>, 2>& outputs, int numSamples) noexcept
+{
+   #if K407_SINE_FOLD_KERNEL
+    if (! fusedSineAvailable())
+        return false;
+
+    for (size_t k = 0; k < 2; ++k)
+        if (! cubics[k]->isSettledOn (&K_518::cubicCurve) || ! folds[k]->isSettledOn (&K_518::sineFoldCurve))
+            return false;
+
+    // A settled glide answers its target at every step.
+    SeriesLaneSettings settings;
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const auto a = static_cast<float> (cubics[k]->amountGlide.getTargetValue());
+        const auto b = static_cast<float> (folds[k]->amountGlide.getTargetValue());
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto& follower = c == 0 ? folds[k]->lowPassLeft : folds[k]->lowPassRight;
+            const auto lane = 2 * k + c;
+            settings.cubicAmount[lane] = (double) a;
+            settings.cubicDry[lane] = static_cast<double> (1.0f - a);
+            settings.foldAmount[lane] = (double) b;
+            settings.foldDry[lane] = static_cast<double> (1.0f - b);
+            settings.coefficient[lane] = follower.coefficient;
+            settings.complement[lane] = 1.0 - follower.coefficient;
+            settings.state[lane] = follower.state;
+        }
+    }
+
+    runCubicThenFoldStereo (settings, input, outputs, numSamples);
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        folds[k]->lowPassLeft.state = settings.state[2 * k];
+        folds[k]->lowPassRight.state = settings.state[2 * k + 1];
+    }
+
+    return true;
+   #else
+    juce::ignoreUnused (cubics, folds, input, outputs, numSamples);
+    return false;
+   #endif
 }
 
 #if K407_SINE_FOLD_KERNEL
