@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -20,6 +25,61 @@ float kneeEdgeGain (double edgeDb) noexcept
 {
     return std::pow (10.0f, (float) edgeDb * 0.05f);
 }
+
+#if defined (__SSE2__)
+// The plain law's step on both channels at once, the left one in the low lane: lane by lane the
+// same operations as the scalar step, with the power taken only for a lane that needs it.
+class StereoPlainLaw
+{
+public:
+    StereoPlainLaw (bool squaredLevels, double attackCoef, double releaseCoef, double thresholdLinear, double thresholdInverse,
+                    double exponentToUse) noexcept
+        : squared (squaredLevels),
+          attack (_mm_set1_pd (attackCoef)),
+          release (_mm_set1_pd (releaseCoef)),
+          threshold (_mm_set1_pd (thresholdLinear)),
+          inverse (thresholdInverse),
+          exponent (exponentToUse)
+    {
+    }
+
+    __m128d apply (__m128d& state, __m128d x, __m128d& gain) const noexcept
+    {
+        const auto largest = _mm_set1_pd (std::numeric_limits<double>::max());
+        const auto magnitude = _mm_and_pd (x, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff)));
+
+        // A sample that is not finite carries no level; a level beyond the largest double is held there.
+        const auto finite = _mm_cmple_pd (magnitude, largest);
+        const auto level = _mm_and_pd (finite, _mm_min_pd (largest, squared ? _mm_mul_pd (x, x) : magnitude));
+
+        const auto rising = _mm_cmpgt_pd (level, state);
+        const auto coefficient = _mm_or_pd (_mm_and_pd (rising, attack), _mm_andnot_pd (rising, release));
+        state = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (state, level), coefficient), level);
+        const auto followed = squared ? _mm_sqrt_pd (state) : state;
+
+        // A level of 0 also stays at unity under a threshold of 0.
+        const auto unity = _mm_movemask_pd (_mm_or_pd (_mm_cmple_pd (followed, _mm_setzero_pd()), _mm_cmplt_pd (followed, threshold)));
+        gain = unity == 3 ? _mm_set1_pd (1.0) : reducedGains (followed, unity);
+        return _mm_mul_pd (gain, x);
+    }
+
+private:
+    __m128d reducedGains (__m128d followed, int unity) const noexcept
+    {
+        alignas (16) double lanes[2];
+        _mm_store_pd (lanes, followed);
+
+        for (int k = 0; k < 2; ++k)
+            lanes[k] = (unity & (1 << k)) != 0 ? 1.0 : std::pow (lanes[k] * inverse, exponent);
+
+        return _mm_load_pd (lanes);
+    }
+
+    bool squared;
+    __m128d attack, release, threshold;
+    double inverse, exponent;
+};
+#endif
 } // namespace
 
 SoftKneeCompressor::SoftKneeCompressor() noexcept
@@ -302,48 +362,15 @@ void SoftKneeCompressor::processInSeries (SoftKneeCompressor& first, SoftKneeCom
     auto channelsOf = [&block] (const SoftKneeCompressor& stage) { return std::min (block.getNumChannels(), stage.envelopes.size()); };
     const auto n = block.getNumSamples();
 
-    // The channels' followers are independent, so they advance side by side with their states in
-    // registers, and the last sample of the last channel still sets lastGain.
+   #if defined (__SSE2__)
+    // The channels' followers are independent, so they advance side by side in one vector, and the
+    // last sample of the last channel still sets lastGain.
     if (channelsOf (first) == 2 && (second == nullptr || channelsOf (*second) == 2))
     {
-        auto* left = block.getChannelPointer (0);
-        auto* right = block.getChannelPointer (1);
-        const PlainLaw firstLaw (first);
-        auto firstLeft = first.envelopes[0], firstRight = first.envelopes[1];
-        double firstGain = first.lastGain, leftGain = 1.0;
-
-        if (second == nullptr)
-        {
-            for (size_t i = 0; i < n; ++i)
-            {
-                left[i] = firstLaw.apply (firstLeft, left[i], leftGain);
-                right[i] = firstLaw.apply (firstRight, right[i], firstGain);
-            }
-        }
-        else
-        {
-            const PlainLaw secondLaw (*second);
-            auto secondLeft = second->envelopes[0], secondRight = second->envelopes[1];
-            double secondGain = second->lastGain;
-
-            for (size_t i = 0; i < n; ++i)
-            {
-                const auto l = firstLaw.apply (firstLeft, left[i], leftGain);
-                const auto r = firstLaw.apply (firstRight, right[i], firstGain);
-                left[i] = secondLaw.apply (secondLeft, l, leftGain);
-                right[i] = secondLaw.apply (secondRight, r, secondGain);
-            }
-
-            second->envelopes[0] = secondLeft;
-            second->envelopes[1] = secondRight;
-            second->lastGain = (float) secondGain;
-        }
-
-        first.envelopes[0] = firstLeft;
-        first.envelopes[1] = firstRight;
-        first.lastGain = (float) firstGain;
+        processStereoInSeries (first, second, block.getChannelPointer (0), block.getChannelPointer (1), n);
         return;
     }
+   #endif
 
     for (auto* stage : { &first, second })
     {
@@ -359,6 +386,54 @@ void SoftKneeCompressor::processInSeries (SoftKneeCompressor& first, SoftKneeCom
         }
     }
 }
+
+#if defined (__SSE2__)
+void SoftKneeCompressor::processStereoInSeries (SoftKneeCompressor& first, SoftKneeCompressor* second, double* left, double* right,
+                                                size_t n) noexcept
+{
+    if (n == 0)
+        return;
+
+    auto stereoLaw = [] (const SoftKneeCompressor& c)
+    {
+        const PlainLaw law (c);
+        return StereoPlainLaw (law.squared, law.attackCoef, law.releaseCoef, law.thresholdLinear, law.thresholdInverse, law.exponent);
+    };
+
+    const auto firstLaw = stereoLaw (first);
+    auto firstState = _mm_loadu_pd (first.envelopes.data());
+    auto firstGain = _mm_setzero_pd();
+
+    if (second == nullptr)
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto y = firstLaw.apply (firstState, _mm_set_pd (right[i], left[i]), firstGain);
+            _mm_storel_pd (left + i, y);
+            _mm_storeh_pd (right + i, y);
+        }
+    }
+    else
+    {
+        const auto secondLaw = stereoLaw (*second);
+        auto secondState = _mm_loadu_pd (second->envelopes.data());
+        auto secondGain = _mm_setzero_pd();
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto y = secondLaw.apply (secondState, firstLaw.apply (firstState, _mm_set_pd (right[i], left[i]), firstGain), secondGain);
+            _mm_storel_pd (left + i, y);
+            _mm_storeh_pd (right + i, y);
+        }
+
+        _mm_storeu_pd (second->envelopes.data(), secondState);
+        second->lastGain = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (secondGain, secondGain));
+    }
+
+    _mm_storeu_pd (first.envelopes.data(), firstState);
+    first.lastGain = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (firstGain, firstGain));
+}
+#endif
 
 void SoftKneeCompressor::updateAutoTimes (const double* samples, int count) noexcept
 {

@@ -120,6 +120,10 @@ private:
         double attackCoef, releaseCoef, thresholdLinear, thresholdInverse, exponent;
     };
 
+    // processInSeries on a block of two channels, both channels of a stage in one vector.
+    static void processStereoInSeries (SoftKneeCompressor& first, SoftKneeCompressor* second, double* left, double* right,
+                                       size_t n) noexcept;
+
     LevelClass classifyLevel (int channel, double level) noexcept;
     LevelClass classifyNewLevel (int channel, double level) noexcept;
     std::vector<LevelClassRange> levelClassRanges;
