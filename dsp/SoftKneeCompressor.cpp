@@ -170,29 +170,56 @@ SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyNewLevel (int channel
     result.inKnee = kneeUsed && levelDb > thresholdDb - halfKnee && levelDb < thresholdDb + halfKnee;
     result.aboveTimeFloor = levelDb > -60.0;
 
-    // The distance in dB to the nearest level where an answer could change (the -100 dB floor
-    // included), less far more than the logarithm's rounding: every level less than that many dB
-    // away gets the same answers, so it needs no logarithm.
-    auto distance = std::min ({ std::abs (levelDb - (result.roundedDb - 0.5)), std::abs (levelDb - (result.roundedDb + 0.5)),
-                                std::abs (levelDb + 60.0), std::abs (levelDb + 100.0) });
+    // The nearest levels in dB below and above this one where an answer could change: the rounding's
+    // midpoints, -60 dB, the knee's edges and the -100 dB floor (every level at or under it reads as
+    // the floor). Every level between them gets the same answers, so the range of levels that ends
+    // short of both by far more than the rounding of the logarithm and of the exponentials needs no
+    // logarithm.
+    constexpr double margin = 1.0e-9;
+    constexpr double nepersPerDb = 2.302585092994045684 / 20.0;
+    auto below = result.roundedDb - 0.5, above = result.roundedDb + 0.5;
+    auto onEdge = false;
+
+    auto edge = [&] (double db)
+    {
+        if (db < levelDb)
+            below = std::max (below, db);
+        else if (db > levelDb)
+            above = std::min (above, db);
+        else
+            onEdge = true;
+    };
+
+    edge (-60.0);
 
     if (kneeUsed)
-        distance = std::min ({ distance, std::abs (levelDb - (thresholdDb - halfKnee)), std::abs (levelDb - (thresholdDb + halfKnee)) });
-
-    const auto span = distance - 1.0e-9;
-    range = {};
-
-    if (level > 0.0 && span > 0.0)
     {
-        const auto factor = std::exp (span * (2.302585092994045684 / 20.0));
-        range.low = level / factor;
-        range.high = level * factor;
-        range.thresholdDb = thresholdDb;
-        range.kneeDb = kneeDb;
-        range.ratio = ratio;
-        range.levelClass = result;
+        edge (thresholdDb - halfKnee);
+        edge (thresholdDb + halfKnee);
     }
 
+    range = {};
+
+    if (levelDb <= -100.0)
+    {
+        range.low = 0.0;
+        range.high = std::exp ((-100.0 - margin) * nepersPerDb);
+    }
+    else
+    {
+        edge (-100.0);
+
+        if (onEdge || ! (below < levelDb && levelDb < above))
+            return result;
+
+        range.low = std::exp ((below + margin) * nepersPerDb);
+        range.high = std::exp ((above - margin) * nepersPerDb);
+    }
+
+    range.thresholdDb = thresholdDb;
+    range.kneeDb = kneeDb;
+    range.ratio = ratio;
+    range.levelClass = result;
     return result;
 }
 

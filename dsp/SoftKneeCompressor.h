@@ -91,6 +91,8 @@ public:
     bool randomRelease = false;
 
 private:
+    friend class SoftKneeCompressorTestAccess;
+
     // What the gain law and the time variation read from a level in dB: its rounded value, whether
     // it lies strictly inside the knee, and whether above -60 dB.
     struct LevelClass
