@@ -34,6 +34,9 @@ constexpr double glideSeconds = 0.6;
 // Samples per pass of the settled sine fold: its raw values wait in arrays of this length for the low cut.
 constexpr int foldRunLength = 64;
 
+// Samples whose glide amounts a gliding cubic saturator takes in one go before its curve runs on them.
+constexpr int glideRunLength = 64;
+
 // Samples per step of the vector sine fold (a divisor of foldRunLength); runs are padded to a multiple.
 constexpr int foldStep = 16;
 
@@ -57,6 +60,13 @@ float tripleCubic (float b) noexcept
     return b;
 }
 
+// A cubic saturator's step on one sample at amount a: curve (a x) gain + (1 - a) x.
+double cubicSample (double x, float a, double dryShare, float gain) noexcept
+{
+    const auto v = juce::jlimit (-1.0f, 1.0f, static_cast<float> (a * x));
+    return static_cast<double> (tripleCubic (v) * gain) + dryShare * x;
+}
+
 #if K407_WIDE_CUBIC
 // One pass of tripleCubic on four samples.
 __attribute__ ((target ("avx"))) inline __m128 cubicPass4 (__m128 b) noexcept
@@ -75,22 +85,48 @@ __attribute__ ((target ("avx"))) inline __m128 limitedProduct4 (__m256d amount, 
     return _mm_max_ps (_mm_set1_ps (-1.0f), _mm_min_ps (_mm_set1_ps (1.0f), _mm256_cvtpd_ps (_mm256_mul_pd (amount, x))));
 }
 
-// cubicRun's steps on four samples at a time for processors with AVX; returns how many it took.
-__attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples, float a, double dryShare, float gain) noexcept
+// cubicRun's steps on four samples at a time for processors with AVX; returns how many it took. With
+// amounts given, sample i takes amounts[i] in place of a and 1 - amounts[i] as its dry share.
+template <bool eachSampleItsAmount>
+__attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples, const float* amounts, float a, double dryShare,
+                                                float gain) noexcept
 {
-    const auto amount = _mm256_set1_pd ((double) a);
-    const auto dry = _mm256_set1_pd (dryShare);
     const auto curveGain = _mm_set1_ps (gain);
+
+    const auto settledAmount = _mm256_set1_pd ((double) a);
+    const auto settledDry = _mm256_set1_pd (dryShare);
+
+    // The amount and the dry share of the four samples from sample k.
+    auto amountAt = [amounts, settledAmount] (int k) __attribute__ ((target ("avx")))
+    {
+        if constexpr (eachSampleItsAmount)
+            return _mm256_cvtps_pd (_mm_loadu_ps (amounts + k));
+
+        juce::ignoreUnused (k);
+        return settledAmount;
+    };
+
+    auto dryAt = [amounts, settledDry] (int k) __attribute__ ((target ("avx")))
+    {
+        if constexpr (eachSampleItsAmount)
+            return _mm256_cvtps_pd (_mm_sub_ps (_mm_set1_ps (1.0f), _mm_loadu_ps (amounts + k)));
+
+        juce::ignoreUnused (k);
+        return settledDry;
+    };
+
     int i = 0;
 
     // Two groups of four side by side: each pass waits for the one before, so the groups' passes
     // interleave in program order for the core to overlap them.
     for (; i + 8 <= numSamples; i += 8)
     {
+        const auto amount0 = amountAt (i), dry0 = dryAt (i);
+        const auto amount1 = amountAt (i + 4), dry1 = dryAt (i + 4);
         const auto x0 = _mm256_loadu_pd (samples + i);
         const auto x1 = _mm256_loadu_pd (samples + i + 4);
-        auto v0 = limitedProduct4 (amount, x0);
-        auto v1 = limitedProduct4 (amount, x1);
+        auto v0 = limitedProduct4 (amount0, x0);
+        auto v1 = limitedProduct4 (amount1, x1);
 
         for (int pass = 0; pass < 3; ++pass)
         {
@@ -98,12 +134,13 @@ __attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples,
             v1 = cubicPass4 (v1);
         }
 
-        _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v0, curveGain)), _mm256_mul_pd (dry, x0)));
-        _mm256_storeu_pd (samples + i + 4, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v1, curveGain)), _mm256_mul_pd (dry, x1)));
+        _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v0, curveGain)), _mm256_mul_pd (dry0, x0)));
+        _mm256_storeu_pd (samples + i + 4, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v1, curveGain)), _mm256_mul_pd (dry1, x1)));
     }
 
     for (; i + 4 <= numSamples; i += 4)
     {
+        const auto amount = amountAt (i), dry = dryAt (i);
         const auto x = _mm256_loadu_pd (samples + i);
         const auto v = cubicPass4 (cubicPass4 (cubicPass4 (limitedProduct4 (amount, x))));
         _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v, curveGain)), _mm256_mul_pd (dry, x)));
@@ -124,7 +161,7 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
 
    #if K407_WIDE_CUBIC
     if (processorFeatures::avx)
-        i = cubicRun4 (samples, numSamples, a, dryShare, gain);
+        i = cubicRun4<false> (samples, numSamples, nullptr, a, dryShare, gain);
    #endif
 
    #if defined (__SSE2__)
@@ -157,10 +194,7 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
    #endif
 
     for (; i < numSamples; ++i)
-    {
-        const auto v = juce::jlimit (-1.0f, 1.0f, static_cast<float> (a * samples[i]));
-        samples[i] = static_cast<double> (tripleCubic (v) * gain) + dryShare * samples[i];
-    }
+        samples[i] = cubicSample (samples[i], a, dryShare, gain);
 }
 
 #if K407_SINE_FOLD_KERNEL
@@ -545,6 +579,15 @@ void K_518::processBlock (double* samples, int numSamples, int channel)
 
     if (isGliding())
     {
+       #if K407_WIDE_CUBIC
+        // A run shorter than one vector costs less sample by sample.
+        if (curveFunction == &K_518::cubicCurve && numSamples >= 4 && processorFeatures::avx)
+        {
+            glideCubic (samples, numSamples);
+            return;
+        }
+       #endif
+
         for (int i = 0; i < numSamples; ++i)
             activeRoutine (samples[i], channel);
 
@@ -676,6 +719,25 @@ bool K_518::cubicThenFoldStereo (const std::array<K_518*, 2>& cubics, const std:
     return false;
    #endif
 }
+
+#if K407_WIDE_CUBIC
+void K_518::glideCubic (double* samples, int numSamples) noexcept
+{
+    alignas (16) float amounts[glideRunLength];
+
+    for (int start = 0; start < numSamples; start += glideRunLength)
+    {
+        const auto length = std::min (glideRunLength, numSamples - start);
+        auto* run = samples + start;
+
+        for (int i = 0; i < length; ++i)
+            amounts[i] = static_cast<float> (amountGlide.getNextValue());
+
+        for (int i = cubicRun4<true> (run, length, amounts, 0.0f, 0.0, cubicCurveGain); i < length; ++i)
+            run[i] = cubicSample (run[i], amounts[i], static_cast<double> (1.0f - amounts[i]), cubicCurveGain);
+    }
+}
+#endif
 
 #if K407_SINE_FOLD_KERNEL
 bool K_518::foldsFirstTwoTogether (const juce::dsp::AudioBlock<double>& block) const noexcept

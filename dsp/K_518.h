@@ -94,6 +94,9 @@ private:
     template <size_t N>
     static void foldSettledRuns (const std::array<K_518*, N>& saturators, const std::array<int, N>& channels,
                                  const std::array<double*, N>& runs, int numSamples) noexcept;
+    // The gliding cubic curve on a run: each sample takes the glide's next amount, as activeRoutine
+    // does, and the curve then runs on four samples at a time.
+    void glideCubic (double* samples, int numSamples) noexcept;
     // On, settled and on the given curve.
     bool isSettledOn (CurveFunction curve) const noexcept;
     // The settled sine fold of a channel without a follower.

@@ -415,9 +415,11 @@ TEST_F (SaturatorTest, PairProcessDoesNotAllocate)
 
 TEST_F (SaturatorTest, ARunGivesExactlyWhatSampleBySampleProcessingGives)
 {
-    struct Case { const char* name; int curve; bool settled; };
-    const Case cases[] = { { "cubic, settled", 0, true }, { "cubic, gliding", 0, false },
-                           { "sine fold, settled", 1, true }, { "sine fold, gliding", 1, false } };
+    // At 100 Hz the glide lasts 60 samples, so it ends within the second channel's run.
+    struct Case { const char* name; int curve; bool settled; double rate; };
+    const Case cases[] = { { "cubic, settled", 0, true, 48000.0 }, { "cubic, gliding", 0, false, 48000.0 },
+                           { "cubic, glide ending", 0, false, 100.0 }, { "sine fold, settled", 1, true, 48000.0 },
+                           { "sine fold, gliding", 1, false, 48000.0 }, { "sine fold, glide ending", 1, false, 100.0 } };
 
     // Values beyond the curve's limits and beyond 120 (where the vector sine hands over to the
     // scalar one), tiny ones, both zeros and a NaN, in a run of odd length.
@@ -433,7 +435,7 @@ TEST_F (SaturatorTest, ARunGivesExactlyWhatSampleBySampleProcessingGives)
 
         for (auto* s : { &bySample, &byRun })
         {
-            s->prepare (specAt (48000.0));
+            s->prepare (specAt (c.rate));
             s->setCurve (c.curve);
             s->setAmount (0.8f);
 
