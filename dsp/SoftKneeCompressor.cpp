@@ -3,7 +3,10 @@
 #include "core/RandomSource.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #if defined (__SSE2__)
@@ -25,6 +28,34 @@ float kneeEdgeGain (double edgeDb) noexcept
 {
     return std::pow (10.0f, (float) edgeDb * 0.05f);
 }
+
+// How far short of a level in dB where an answer of a level's class changes the levels taken
+// without their logarithm end: far more than the rounding of the logarithm and of the exponentials
+// that find them.
+constexpr double levelClassMargin = 1.0e-9;
+constexpr double nepersPerDb = 2.302585092994045684 / 20.0;
+
+// The levels of the rounding's cells from -99 dB to +100 dB: every level from low[i] to high[i] lies
+// more than the margin inside the cell of the levels that round to lowestCellDb + i dB.
+constexpr int lowestCellDb = -99;
+constexpr int cellCount = 200;
+
+struct RoundingCells
+{
+    RoundingCells()
+    {
+        for (int i = 0; i < cellCount; ++i)
+        {
+            low[(size_t) i] = std::exp ((lowestCellDb + i - 0.5 + levelClassMargin) * nepersPerDb);
+            high[(size_t) i] = std::exp ((lowestCellDb + i + 0.5 - levelClassMargin) * nepersPerDb);
+        }
+    }
+
+    std::array<double, cellCount> low, high;
+};
+
+// Filled as the library loads, so that the audio thread never waits on a first initialisation.
+const RoundingCells roundingCells;
 
 #if defined (__SSE2__)
 // The plain law's step on both channels at once, the left one in the low lane: lane by lane the
@@ -158,14 +189,80 @@ inline SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyLevel (int cha
     return classifyNewLevel (channel, level);
 }
 
+bool SoftKneeCompressor::classifyAmongEdges (int channel, double level, LevelClass& result) noexcept
+{
+    if (! (level >= roundingCells.low.front() && level <= roundingCells.high.back()))
+        return false;
+
+    if (levelEdges.thresholdDb != thresholdDb || levelEdges.kneeDb != kneeDb || levelEdges.ratio != ratio)
+    {
+        const auto halfKnee = kneeDb / 2.0;
+        const double edges[] = { -60.0, thresholdDb - halfKnee, thresholdDb + halfKnee };
+        levelEdges = { thresholdDb, kneeDb, ratio, ratio > 1.0 && kneeDb > 0.0 ? 3 : 1, {}, {} };
+
+        for (int k = 0; k < levelEdges.count; ++k)
+        {
+            levelEdges.below[k] = std::exp ((edges[k] - levelClassMargin) * nepersPerDb);
+            levelEdges.above[k] = std::exp ((edges[k] + levelClassMargin) * nepersPerDb);
+        }
+    }
+
+    // The cell from the level's binary exponent (about 6 dB each), then a step or two to the right one.
+    std::uint64_t bits;
+    std::memcpy (&bits, &level, sizeof bits);
+    const auto exponent = (int) ((bits >> 52) & 0x7ff) - 1023;
+    auto cell = std::clamp ((int) (6.0206 * exponent) + 3 - lowestCellDb, 0, cellCount - 1);
+
+    while (cell + 1 < cellCount && level > roundingCells.high[(size_t) cell])
+        ++cell;
+
+    while (cell > 0 && level < roundingCells.low[(size_t) cell])
+        --cell;
+
+    auto low = roundingCells.low[(size_t) cell], high = roundingCells.high[(size_t) cell];
+
+    if (level < low || level > high)
+        return false;
+
+    bool over[3] {};
+
+    for (int k = 0; k < levelEdges.count; ++k)
+    {
+        if (level > levelEdges.above[k])
+        {
+            over[k] = true;
+            low = std::max (low, levelEdges.above[k]);
+        }
+        else if (level < levelEdges.below[k])
+        {
+            high = std::min (high, levelEdges.below[k]);
+        }
+        else
+        {
+            return false;
+        }
+    }
+
+    // Only comparisons read the rounded value, so a rounded 0 dB needs no sign of its own.
+    result.roundedDb = (double) (cell + lowestCellDb);
+    result.aboveTimeFloor = over[0];
+    result.inKnee = levelEdges.count == 3 && over[1] && ! over[2];
+    levelClassRanges[(size_t) channel] = { low, high, thresholdDb, kneeDb, ratio, result };
+    return true;
+}
+
 SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyNewLevel (int channel, double level) noexcept
 {
+    LevelClass result;
+
+    if (classifyAmongEdges (channel, level, result))
+        return result;
+
     auto& range = levelClassRanges[(size_t) channel];
     const auto levelDb = dynamics::levelDb (level);
     const auto halfKnee = kneeDb / 2.0;
     const auto kneeUsed = ratio > 1.0 && kneeDb > 0.0;
 
-    LevelClass result;
     result.roundedDb = std::round (levelDb);
     result.inKnee = kneeUsed && levelDb > thresholdDb - halfKnee && levelDb < thresholdDb + halfKnee;
     result.aboveTimeFloor = levelDb > -60.0;
@@ -175,8 +272,7 @@ SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyNewLevel (int channel
     // the floor). Every level between them gets the same answers, so the range of levels that ends
     // short of both by far more than the rounding of the logarithm and of the exponentials needs no
     // logarithm.
-    constexpr double margin = 1.0e-9;
-    constexpr double nepersPerDb = 2.302585092994045684 / 20.0;
+    constexpr double margin = levelClassMargin;
     auto below = result.roundedDb - 0.5, above = result.roundedDb + 0.5;
     auto onEdge = false;
 

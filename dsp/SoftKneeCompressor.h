@@ -6,6 +6,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <limits>
 #include <vector>
 
 // Multi-channel compressor or downward expander with one level follower per channel. Its time
@@ -126,9 +127,21 @@ private:
     static void processStereoInSeries (SoftKneeCompressor& first, SoftKneeCompressor* second, double* left, double* right,
                                        size_t n) noexcept;
 
+    // The other levels in dB where an answer of LevelClass can change besides the rounding's
+    // midpoints (-60 dB, then the knee's edges while the knee is used), as found for the settings
+    // held: a level above above[k] lies surely over edge k, one below below[k] surely under it.
+    struct LevelEdges
+    {
+        double thresholdDb = std::numeric_limits<double>::quiet_NaN(), kneeDb = 0.0, ratio = 0.0;
+        int count = 0;
+        double below[3] {}, above[3] {};
+    };
+
     LevelClass classifyLevel (int channel, double level) noexcept;
     LevelClass classifyNewLevel (int channel, double level) noexcept;
+    bool classifyAmongEdges (int channel, double level, LevelClass& result) noexcept;
     std::vector<LevelClassRange> levelClassRanges;
+    LevelEdges levelEdges;
 
     double followChannel (double& state, double sideChain) const noexcept;
     double applyGainLaw (size_t channel, double x) noexcept;
