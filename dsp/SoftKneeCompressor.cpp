@@ -183,10 +183,18 @@ inline SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyLevel (int cha
 {
     const auto& range = levelClassRanges[(size_t) channel];
 
-    if (level >= range.low && level <= range.high && range.thresholdDb == thresholdDb && range.kneeDb == kneeDb && range.ratio == ratio)
+    if (level >= range.low && level <= range.high)
         return range.levelClass;
 
     return classifyNewLevel (channel, level);
+}
+
+void SoftKneeCompressor::dropLevelClassFoundForOtherSettings (int channel) noexcept
+{
+    auto& range = levelClassRanges[(size_t) channel];
+
+    if (range.thresholdDb != thresholdDb || range.kneeDb != kneeDb || range.ratio != ratio)
+        range = {};
 }
 
 bool SoftKneeCompressor::classifyAmongEdges (int channel, double level, LevelClass& result) noexcept
@@ -403,6 +411,9 @@ void SoftKneeCompressor::processRun (int channel, const double* sideChain, doubl
 
     // The follower's state and the last gains in registers: the stores of the law's other state
     // could otherwise alias them.
+    // The settings the classes depend on stay as they are for the run.
+    dropLevelClassFoundForOtherSettings (channel);
+
     auto state = envelopes[(size_t) channel];
     auto finalGain = lastGain;
     auto finalGainDb = lastGainDb;

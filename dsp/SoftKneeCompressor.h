@@ -137,6 +137,8 @@ private:
         double below[3] {}, above[3] {};
     };
 
+    // classifyLevel takes a channel's range as found for the present settings.
+    void dropLevelClassFoundForOtherSettings (int channel) noexcept;
     LevelClass classifyLevel (int channel, double level) noexcept;
     LevelClass classifyNewLevel (int channel, double level) noexcept;
     bool classifyAmongEdges (int channel, double level, LevelClass& result) noexcept;
