@@ -151,6 +151,37 @@ __attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples,
 
 #endif
 
+#if defined (__SSE2__)
+// cubicSample on two samples at once, by exactly its scalar operations.
+class CubicPair
+{
+public:
+    CubicPair (float a, double dryShare, float gain) noexcept
+        : amount (_mm_set1_pd ((double) a)), dry (_mm_set1_pd (dryShare)), curveGain (_mm_set1_ps (gain))
+    {
+    }
+
+    __m128d step (__m128d x) const noexcept
+    {
+        // jlimit (-1, 1, v) as (1 < v ? 1 : v), then (-1 > v ? -1 : v): a NaN passes through.
+        const auto v = _mm_max_ps (_mm_set1_ps (-1.0f), _mm_min_ps (_mm_set1_ps (1.0f), _mm_cvtpd_ps (_mm_mul_pd (amount, x))));
+        const auto y = _mm_cvtps_pd (_mm_mul_ps (pass (pass (pass (v))), curveGain));
+        return _mm_add_pd (y, _mm_mul_pd (dry, x));
+    }
+
+private:
+    static __m128 pass (__m128 b) noexcept
+    {
+        const auto squared = _mm_cvtps_pd (_mm_mul_ps (b, b));
+        const auto third = _mm_add_pd (_mm_mul_pd (squared, _mm_set1_pd (0x1.5555555p-2)), _mm_mul_pd (squared, _mm_set1_pd (0x1.5555555p-32)));
+        return _mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (_mm_set1_pd (1.0), third), _mm_mul_pd (_mm_set1_pd (1.5), _mm_cvtps_pd (b))));
+    }
+
+    __m128d amount, dry;
+    __m128 curveGain;
+};
+#endif
+
 // A settled cubic saturator on a run of samples: x becomes curve (a x) gain + (1 - a) x. Where AVX or
 // SSE2 is available four or two samples go through each step together, by exactly the scalar
 // operations (the compiler does not vectorise the mixed single and double precision steps itself).
@@ -165,32 +196,10 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
    #endif
 
    #if defined (__SSE2__)
-    const auto amount = _mm_set1_pd ((double) a);
-    const auto dry = _mm_set1_pd (dryShare);
-    const auto one = _mm_set1_pd (1.0);
-    const auto thirdHigh = _mm_set1_pd (0x1.5555555p-2);
-    const auto thirdLow = _mm_set1_pd (0x1.5555555p-32);
-    const auto oneAndHalf = _mm_set1_pd (1.5);
-    const auto upper = _mm_set1_ps (1.0f);
-    const auto lower = _mm_set1_ps (-1.0f);
-    const auto curveGain = _mm_set1_ps (gain);
-
-    auto pass = [&] (__m128 b)
-    {
-        const auto squared = _mm_cvtps_pd (_mm_mul_ps (b, b));
-        const auto third = _mm_add_pd (_mm_mul_pd (squared, thirdHigh), _mm_mul_pd (squared, thirdLow));
-        return _mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (one, third), _mm_mul_pd (oneAndHalf, _mm_cvtps_pd (b))));
-    };
+    const CubicPair pair (a, dryShare, gain);
 
     for (; i + 2 <= numSamples; i += 2)
-    {
-        const auto x = _mm_loadu_pd (samples + i);
-
-        // jlimit (-1, 1, v) as (1 < v ? 1 : v), then (-1 > v ? -1 : v): a NaN passes through.
-        const auto v = _mm_max_ps (lower, _mm_min_ps (upper, _mm_cvtpd_ps (_mm_mul_pd (amount, x))));
-        const auto y = _mm_cvtps_pd (_mm_mul_ps (pass (pass (pass (v))), curveGain));
-        _mm_storeu_pd (samples + i, _mm_add_pd (y, _mm_mul_pd (dry, x)));
-    }
+        _mm_storeu_pd (samples + i, pair.step (_mm_loadu_pd (samples + i)));
    #endif
 
     for (; i < numSamples; ++i)
@@ -634,6 +643,27 @@ void K_518::processChannels (juce::dsp::AudioBlock<double> block)
     {
         foldSettledRuns<2> ({ this, this }, { 0, 1 }, { block.getChannelPointer (0), block.getChannelPointer (1) }, numSamples);
         channel = 2;
+    }
+   #endif
+
+   #if defined (__SSE2__)
+    // Settled on the cubic curve, a stereo run too short for the vectors along a channel takes both
+    // channels side by side.
+    if (numChannels == 2 && numSamples < 4 && isSettledOn (&K_518::cubicCurve))
+    {
+        const auto a = static_cast<float> (amountGlide.getTargetValue());
+        const CubicPair pair (a, static_cast<double> (1.0f - a), cubicCurveGain);
+        auto* left = block.getChannelPointer (0);
+        auto* right = block.getChannelPointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto y = pair.step (_mm_set_pd (right[i], left[i]));
+            _mm_storel_pd (left + i, y);
+            _mm_storeh_pd (right + i, y);
+        }
+
+        return;
     }
    #endif
 
