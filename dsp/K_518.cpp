@@ -157,7 +157,13 @@ class CubicPair
 {
 public:
     CubicPair (float a, double dryShare, float gain) noexcept
-        : amount (_mm_set1_pd ((double) a)), dry (_mm_set1_pd (dryShare)), curveGain (_mm_set1_ps (gain))
+        : CubicPair (_mm_set1_pd ((double) a), _mm_set1_pd (dryShare), gain)
+    {
+    }
+
+    // Each lane its own amount and dry share.
+    CubicPair (__m128d amounts, __m128d dryShares, float gain) noexcept
+        : amount (amounts), dry (dryShares), curveGain (_mm_set1_ps (gain))
     {
     }
 
@@ -647,22 +653,9 @@ void K_518::processChannels (juce::dsp::AudioBlock<double> block)
    #endif
 
    #if defined (__SSE2__)
-    // Settled on the cubic curve, a stereo run too short for the vectors along a channel takes both
-    // channels side by side.
-    if (numChannels == 2 && numSamples < 4 && isSettledOn (&K_518::cubicCurve))
+    if (numChannels == 2 && numSamples < 4 && processRoutine == &K_518::activeRoutine && curveFunction == &K_518::cubicCurve)
     {
-        const auto a = static_cast<float> (amountGlide.getTargetValue());
-        const CubicPair pair (a, static_cast<double> (1.0f - a), cubicCurveGain);
-        auto* left = block.getChannelPointer (0);
-        auto* right = block.getChannelPointer (1);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto y = pair.step (_mm_set_pd (right[i], left[i]));
-            _mm_storel_pd (left + i, y);
-            _mm_storeh_pd (right + i, y);
-        }
-
+        cubicShortStereoRun (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
         return;
     }
    #endif
@@ -749,6 +742,26 @@ bool K_518::cubicThenFoldStereo (const std::array<K_518*, 2>& cubics, const std:
     return false;
    #endif
 }
+
+#if defined (__SSE2__)
+void K_518::cubicShortStereoRun (double* left, double* right, int numSamples) noexcept
+{
+    float amounts[2][4];
+
+    for (auto& channelAmounts : amounts)
+        for (int i = 0; i < numSamples; ++i)
+            channelAmounts[i] = static_cast<float> (amountGlide.getNextValue());
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto a = _mm_set_pd ((double) amounts[1][i], (double) amounts[0][i]);
+        const auto dry = _mm_set_pd (static_cast<double> (1.0f - amounts[1][i]), static_cast<double> (1.0f - amounts[0][i]));
+        const auto y = CubicPair (a, dry, cubicCurveGain).step (_mm_set_pd (right[i], left[i]));
+        _mm_storel_pd (left + i, y);
+        _mm_storeh_pd (right + i, y);
+    }
+}
+#endif
 
 #if K407_WIDE_CUBIC
 void K_518::glideCubic (double* samples, int numSamples) noexcept

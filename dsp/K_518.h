@@ -94,6 +94,10 @@ private:
     template <size_t N>
     static void foldSettledRuns (const std::array<K_518*, N>& saturators, const std::array<int, N>& channels,
                                  const std::array<double*, N>& runs, int numSamples) noexcept;
+    // The cubic curve on a stereo run of at most three samples, both channels side by side: settled,
+    // at one amount; gliding, at the amounts the glide gives the left channel's samples and then the
+    // right's, as processChannels takes them.
+    void cubicShortStereoRun (double* left, double* right, int numSamples) noexcept;
     // The gliding cubic curve on a run: each sample takes the glide's next amount, as activeRoutine
     // does, and the curve then runs on four samples at a time.
     void glideCubic (double* samples, int numSamples) noexcept;

@@ -471,7 +471,7 @@ TEST_F (SaturatorTest, AllChannelsAtOnceGiveExactlyWhatSampleBySampleProcessingG
     struct Case { const char* name; int curve; bool settled; int channels; };
     const Case cases[] = { { "sine fold, settled, stereo", 1, true, 2 }, { "sine fold, settled, three channels", 1, true, 3 },
                            { "sine fold, gliding", 1, false, 2 }, { "cubic, settled", 0, true, 3 },
-                           { "cubic, settled, stereo", 0, true, 2 } };
+                           { "cubic, settled, stereo", 0, true, 2 }, { "cubic, gliding, stereo", 0, false, 2 } };
 
     for (const auto& c : cases)
     {
@@ -498,16 +498,17 @@ TEST_F (SaturatorTest, AllChannelsAtOnceGiveExactlyWhatSampleBySampleProcessingG
         buffer.setSample (1, 150, std::numeric_limits<double>::infinity());
         auto expected = buffer;
 
-        for (int ch = 0; ch < c.channels; ++ch)
-            for (int i = 0; i < expected.getNumSamples(); ++i)
-                expected.setSample (ch, i, processed (bySample, expected.getSample (ch, i), ch));
-
-        // Settled, in blocks of every length up to a few vectors, so that short and long runs both go
-        // through; gliding, in one block, since a glide steps through each block's channels in turn.
+        // In blocks of every length up to a few vectors, so that short and long runs both go through;
+        // a glide steps through each block's channels in turn.
         for (int start = 0, k = 0; start < buffer.getNumSamples(); ++k)
         {
             const int lengths[] = { 1, 2, 3, 4, 7, 16, 64 };
-            const auto length = c.settled ? std::min (lengths[k % 7], buffer.getNumSamples() - start) : buffer.getNumSamples();
+            const auto length = std::min (lengths[k % 7], buffer.getNumSamples() - start);
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = start; i < start + length; ++i)
+                    expected.setSample (ch, i, processed (bySample, expected.getSample (ch, i), ch));
+
             atOnce.processChannels (juce::dsp::AudioBlock<double> (buffer).getSubBlock ((size_t) start, (size_t) length));
             start += length;
         }
