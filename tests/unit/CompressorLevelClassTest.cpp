@@ -1,11 +1,10 @@
 #include "core/RandomSource.h"
 #include "dsp/SoftKneeCompressor.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -23,14 +22,6 @@ public:
 
 namespace
 {
-bool sameBits (double a, double b)
-{
-    std::uint64_t x, y;
-    std::memcpy (&x, &a, sizeof x);
-    std::memcpy (&y, &b, sizeof y);
-    return x == y;
-}
-
 struct Settings
 {
     double thresholdDb, ratio, kneeDb, floorDb;

@@ -1,28 +1,16 @@
 #include "dsp/SoftKneeCompressor.h"
 #include "dsp/TwoStageLimiter.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
 
 namespace
 {
-bool sameBits (double a, double b)
-{
-    if (std::isnan (a) || std::isnan (b))
-        return std::isnan (a) && std::isnan (b);
-
-    std::uint64_t x, y;
-    std::memcpy (&x, &a, sizeof x);
-    std::memcpy (&y, &b, sizeof y);
-    return x == y;
-}
-
 // Loud and quiet program, silence, huge values, and now and then a sample that is not finite.
 double randomSample (std::mt19937& random, int kind)
 {

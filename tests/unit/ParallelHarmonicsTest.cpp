@@ -1,11 +1,10 @@
 #include "dsp/ParallelHarmonics.h"
 #include "support/AllocationCounter.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 
@@ -42,17 +41,6 @@ public:
 
     K_518 cubicDriven, sineDriven, cubicReference, sineReference;
 };
-
-bool sameBits (double a, double b)
-{
-    if (std::isnan (a) || std::isnan (b))
-        return std::isnan (a) && std::isnan (b);
-
-    std::uint64_t x, y;
-    std::memcpy (&x, &a, sizeof x);
-    std::memcpy (&y, &b, sizeof y);
-    return x == y;
-}
 
 // Blocks of random length and content: program material, silence, huge values and, now and then,
 // a sample that is not finite.
