@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
@@ -33,6 +34,9 @@ constexpr double glideSeconds = 0.6;
 // Samples per pass of the settled sine fold: its raw values wait in arrays of this length for the low cut.
 constexpr int foldRunLength = 64;
 
+// Samples whose glide amounts a gliding cubic saturator takes in one go before its curve runs on them.
+constexpr int glideRunLength = 64;
+
 // Samples per step of the vector sine fold (a divisor of foldRunLength); runs are padded to a multiple.
 constexpr int foldStep = 16;
 
@@ -56,6 +60,13 @@ float tripleCubic (float b) noexcept
     return b;
 }
 
+// A cubic saturator's step on one sample at amount a: curve (a x) gain + (1 - a) x.
+double cubicSample (double x, float a, double dryShare, float gain) noexcept
+{
+    const auto v = juce::jlimit (-1.0f, 1.0f, static_cast<float> (a * x));
+    return static_cast<double> (tripleCubic (v) * gain) + dryShare * x;
+}
+
 #if K407_WIDE_CUBIC
 // One pass of tripleCubic on four samples.
 __attribute__ ((target ("avx"))) inline __m128 cubicPass4 (__m128 b) noexcept
@@ -74,22 +85,48 @@ __attribute__ ((target ("avx"))) inline __m128 limitedProduct4 (__m256d amount, 
     return _mm_max_ps (_mm_set1_ps (-1.0f), _mm_min_ps (_mm_set1_ps (1.0f), _mm256_cvtpd_ps (_mm256_mul_pd (amount, x))));
 }
 
-// cubicRun's steps on four samples at a time for processors with AVX; returns how many it took.
-__attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples, float a, double dryShare, float gain) noexcept
+// cubicRun's steps on four samples at a time for processors with AVX; returns how many it took. With
+// amounts given, sample i takes amounts[i] in place of a and 1 - amounts[i] as its dry share.
+template <bool eachSampleItsAmount>
+__attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples, const float* amounts, float a, double dryShare,
+                                                float gain) noexcept
 {
-    const auto amount = _mm256_set1_pd ((double) a);
-    const auto dry = _mm256_set1_pd (dryShare);
     const auto curveGain = _mm_set1_ps (gain);
+
+    const auto settledAmount = _mm256_set1_pd ((double) a);
+    const auto settledDry = _mm256_set1_pd (dryShare);
+
+    // The amount and the dry share of the four samples from sample k.
+    auto amountAt = [amounts, settledAmount] (int k) __attribute__ ((target ("avx")))
+    {
+        if constexpr (eachSampleItsAmount)
+            return _mm256_cvtps_pd (_mm_loadu_ps (amounts + k));
+
+        juce::ignoreUnused (k);
+        return settledAmount;
+    };
+
+    auto dryAt = [amounts, settledDry] (int k) __attribute__ ((target ("avx")))
+    {
+        if constexpr (eachSampleItsAmount)
+            return _mm256_cvtps_pd (_mm_sub_ps (_mm_set1_ps (1.0f), _mm_loadu_ps (amounts + k)));
+
+        juce::ignoreUnused (k);
+        return settledDry;
+    };
+
     int i = 0;
 
     // Two groups of four side by side: each pass waits for the one before, so the groups' passes
     // interleave in program order for the core to overlap them.
     for (; i + 8 <= numSamples; i += 8)
     {
+        const auto amount0 = amountAt (i), dry0 = dryAt (i);
+        const auto amount1 = amountAt (i + 4), dry1 = dryAt (i + 4);
         const auto x0 = _mm256_loadu_pd (samples + i);
         const auto x1 = _mm256_loadu_pd (samples + i + 4);
-        auto v0 = limitedProduct4 (amount, x0);
-        auto v1 = limitedProduct4 (amount, x1);
+        auto v0 = limitedProduct4 (amount0, x0);
+        auto v1 = limitedProduct4 (amount1, x1);
 
         for (int pass = 0; pass < 3; ++pass)
         {
@@ -97,12 +134,13 @@ __attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples,
             v1 = cubicPass4 (v1);
         }
 
-        _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v0, curveGain)), _mm256_mul_pd (dry, x0)));
-        _mm256_storeu_pd (samples + i + 4, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v1, curveGain)), _mm256_mul_pd (dry, x1)));
+        _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v0, curveGain)), _mm256_mul_pd (dry0, x0)));
+        _mm256_storeu_pd (samples + i + 4, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v1, curveGain)), _mm256_mul_pd (dry1, x1)));
     }
 
     for (; i + 4 <= numSamples; i += 4)
     {
+        const auto amount = amountAt (i), dry = dryAt (i);
         const auto x = _mm256_loadu_pd (samples + i);
         const auto v = cubicPass4 (cubicPass4 (cubicPass4 (limitedProduct4 (amount, x))));
         _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v, curveGain)), _mm256_mul_pd (dry, x)));
@@ -111,6 +149,43 @@ __attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples,
     return i;
 }
 
+#endif
+
+#if defined (__SSE2__)
+// cubicSample on two samples at once, by exactly its scalar operations.
+class CubicPair
+{
+public:
+    CubicPair (float a, double dryShare, float gain) noexcept
+        : CubicPair (_mm_set1_pd ((double) a), _mm_set1_pd (dryShare), gain)
+    {
+    }
+
+    // Each lane its own amount and dry share.
+    CubicPair (__m128d amounts, __m128d dryShares, float gain) noexcept
+        : amount (amounts), dry (dryShares), curveGain (_mm_set1_ps (gain))
+    {
+    }
+
+    __m128d step (__m128d x) const noexcept
+    {
+        // jlimit (-1, 1, v) as (1 < v ? 1 : v), then (-1 > v ? -1 : v): a NaN passes through.
+        const auto v = _mm_max_ps (_mm_set1_ps (-1.0f), _mm_min_ps (_mm_set1_ps (1.0f), _mm_cvtpd_ps (_mm_mul_pd (amount, x))));
+        const auto y = _mm_cvtps_pd (_mm_mul_ps (pass (pass (pass (v))), curveGain));
+        return _mm_add_pd (y, _mm_mul_pd (dry, x));
+    }
+
+private:
+    static __m128 pass (__m128 b) noexcept
+    {
+        const auto squared = _mm_cvtps_pd (_mm_mul_ps (b, b));
+        const auto third = _mm_add_pd (_mm_mul_pd (squared, _mm_set1_pd (0x1.5555555p-2)), _mm_mul_pd (squared, _mm_set1_pd (0x1.5555555p-32)));
+        return _mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (_mm_set1_pd (1.0), third), _mm_mul_pd (_mm_set1_pd (1.5), _mm_cvtps_pd (b))));
+    }
+
+    __m128d amount, dry;
+    __m128 curveGain;
+};
 #endif
 
 // A settled cubic saturator on a run of samples: x becomes curve (a x) gain + (1 - a) x. Where AVX or
@@ -123,43 +198,18 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
 
    #if K407_WIDE_CUBIC
     if (processorFeatures::avx)
-        i = cubicRun4 (samples, numSamples, a, dryShare, gain);
+        i = cubicRun4<false> (samples, numSamples, nullptr, a, dryShare, gain);
    #endif
 
    #if defined (__SSE2__)
-    const auto amount = _mm_set1_pd ((double) a);
-    const auto dry = _mm_set1_pd (dryShare);
-    const auto one = _mm_set1_pd (1.0);
-    const auto thirdHigh = _mm_set1_pd (0x1.5555555p-2);
-    const auto thirdLow = _mm_set1_pd (0x1.5555555p-32);
-    const auto oneAndHalf = _mm_set1_pd (1.5);
-    const auto upper = _mm_set1_ps (1.0f);
-    const auto lower = _mm_set1_ps (-1.0f);
-    const auto curveGain = _mm_set1_ps (gain);
-
-    auto pass = [&] (__m128 b)
-    {
-        const auto squared = _mm_cvtps_pd (_mm_mul_ps (b, b));
-        const auto third = _mm_add_pd (_mm_mul_pd (squared, thirdHigh), _mm_mul_pd (squared, thirdLow));
-        return _mm_cvtpd_ps (_mm_mul_pd (_mm_sub_pd (one, third), _mm_mul_pd (oneAndHalf, _mm_cvtps_pd (b))));
-    };
+    const CubicPair pair (a, dryShare, gain);
 
     for (; i + 2 <= numSamples; i += 2)
-    {
-        const auto x = _mm_loadu_pd (samples + i);
-
-        // jlimit (-1, 1, v) as (1 < v ? 1 : v), then (-1 > v ? -1 : v): a NaN passes through.
-        const auto v = _mm_max_ps (lower, _mm_min_ps (upper, _mm_cvtpd_ps (_mm_mul_pd (amount, x))));
-        const auto y = _mm_cvtps_pd (_mm_mul_ps (pass (pass (pass (v))), curveGain));
-        _mm_storeu_pd (samples + i, _mm_add_pd (y, _mm_mul_pd (dry, x)));
-    }
+        _mm_storeu_pd (samples + i, pair.step (_mm_loadu_pd (samples + i)));
    #endif
 
     for (; i < numSamples; ++i)
-    {
-        const auto v = juce::jlimit (-1.0f, 1.0f, static_cast<float> (a * samples[i]));
-        samples[i] = static_cast<double> (tripleCubic (v) * gain) + dryShare * samples[i];
-    }
+        samples[i] = cubicSample (samples[i], a, dryShare, gain);
 }
 
 #if K407_SINE_FOLD_KERNEL
@@ -240,13 +290,55 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline void sines8 (__m128&
     y1 = _mm_movemask_epi8 (large1) != 0 ? largeSines (y1, r1, large1) : r1;
 }
 
-// The sine fold before its low cut, e in sineFoldCurve, on numSamples arguments rounded up to a
-// multiple of foldStep: four groups of four take each step together, so that the core overlaps their
-// chains of dependent steps.
+// The sines of G groups of four arguments in place, two groups side by side where there are two.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void sinesOf (__m128 (&v)[G]) noexcept
+{
+    for (int g = 0; g + 1 < G; g += 2)
+        sines8 (v[g], v[g + 1]);
+
+    if constexpr (G % 2 != 0)
+    {
+        const auto r = sineCore4 (v[G - 1]);
+        const auto large = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (v[G - 1]), _mm_set1_epi32 (0x7fffffff)),
+                                            _mm_set1_epi32 (0x42efffff));
+        v[G - 1] = _mm_movemask_epi8 (large) != 0 ? largeSines (v[G - 1], r, large) : r;
+    }
+}
+
+// The sine fold before its low cut, e in sineFoldCurve, on G groups of four arguments in place: the
+// groups take each step together, so that the core overlaps their chains of dependent steps.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void foldGroups (__m128 (&v)[G]) noexcept
+{
+    const auto offset = _mm_set1_ps (0.1f);
+    sinesOf<G> (v);
+
+    for (int g = 0; g < G; ++g)
+    {
+        auto p = _mm_mul_ps (v[g], v[g]);
+
+        for (int k = 0; k < 6; ++k)
+            p = _mm_mul_ps (p, v[g]);
+
+        v[g] = _mm_sub_ps (_mm_add_ps (p, v[g]), offset);
+    }
+
+    sinesOf<G> (v);
+
+    for (int g = 0; g < G; ++g)
+        v[g] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (v[g], v[g]), v[g]), v[g]), v[g]), offset);
+
+    sinesOf<G> (v);
+
+    for (int g = 0; g < G; ++g)
+        v[g] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (v[g], v[g]), v[g]), offset);
+}
+
+// foldGroups on numSamples arguments rounded up to a multiple of foldStep.
 __attribute__ ((target ("avx2,fma"))) void foldRun (const float* arguments, float* folded, int numSamples) noexcept
 {
     constexpr int groups = foldStep / 4;
-    const auto offset = _mm_set1_ps (0.1f);
 
     for (int i = 0; i < numSamples; i += foldStep)
     {
@@ -255,30 +347,10 @@ __attribute__ ((target ("avx2,fma"))) void foldRun (const float* arguments, floa
         for (int g = 0; g < groups; ++g)
             v[g] = _mm_loadu_ps (arguments + i + 4 * g);
 
-        for (int g = 0; g < groups; g += 2)
-            sines8 (v[g], v[g + 1]);
+        foldGroups (v);
 
         for (int g = 0; g < groups; ++g)
-        {
-            auto p = _mm_mul_ps (v[g], v[g]);
-
-            for (int k = 0; k < 6; ++k)
-                p = _mm_mul_ps (p, v[g]);
-
-            v[g] = _mm_sub_ps (_mm_add_ps (p, v[g]), offset);
-        }
-
-        for (int g = 0; g < groups; g += 2)
-            sines8 (v[g], v[g + 1]);
-
-        for (int g = 0; g < groups; ++g)
-            v[g] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (v[g], v[g]), v[g]), v[g]), v[g]), offset);
-
-        for (int g = 0; g < groups; g += 2)
-            sines8 (v[g], v[g + 1]);
-
-        for (int g = 0; g < groups; ++g)
-            _mm_storeu_ps (folded + i + 4 * g, _mm_sub_ps (_mm_add_ps (_mm_mul_ps (v[g], v[g]), v[g]), offset));
+            _mm_storeu_ps (folded + i + 4 * g, v[g]);
     }
 }
 } // namespace fusedSine
@@ -343,6 +415,100 @@ void lowCutRuns (const std::array<stk::OnePoleLP*, N>& followers, const std::arr
         for (int i = 0; i < length; ++i)
             runs[k][i] = static_cast<double> (K_518::sineFoldCurveGain * static_cast<float> (folded[k][i] - states[k][i]))
                          + dryShares[k] * runs[k][i];
+}
+
+// What the four paths of cubicThenFoldStereo (the first series on channels 0 and 1, then the second)
+// hold for the whole run: each lane's amounts and dry shares
+// as the settled saturators' runs use them, its fold's follower coefficient and the follower's state.
+struct SeriesLaneSettings
+{
+    alignas (32) double cubicAmount[4], cubicDry[4], foldAmount[4], foldDry[4], coefficient[4], complement[4], state[4];
+};
+
+struct SeriesLanes
+{
+    __m256d cubicAmount, cubicDry, foldAmount, foldDry, coefficient, complement;
+};
+
+// cubicThenFoldStereo on G consecutive samples from sample t: the steps of cubicRun4, foldGroups and
+// lowCutFold on the four paths side by side, the G samples' groups together, then the low cuts in order.
+template <int G>
+__attribute__ ((target ("avx2,fma"))) inline void cubicThenFoldStep (const SeriesLanes& lanes, __m256d& state,
+                                                                       const std::array<const double*, 2>& input,
+                                                                       const std::array<std::array<double*, 2>, 2>& outputs,
+                                                                       int t) noexcept
+{
+    __m256d x[G], y[G];
+    __m128 v[G];
+
+    for (int g = 0; g < G; ++g)
+    {
+        const auto frame = _mm_set_pd (input[1][t + g], input[0][t + g]);
+        x[g] = _mm256_insertf128_pd (_mm256_castpd128_pd256 (frame), frame, 1);
+        v[g] = limitedProduct4 (lanes.cubicAmount, x[g]);
+    }
+
+    for (int pass = 0; pass < 3; ++pass)
+        for (int g = 0; g < G; ++g)
+            v[g] = cubicPass4 (v[g]);
+
+    for (int g = 0; g < G; ++g)
+    {
+        y[g] = _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v[g], _mm_set1_ps (K_518::cubicCurveGain))),
+                              _mm256_mul_pd (lanes.cubicDry, x[g]));
+        v[g] = _mm256_cvtpd_ps (_mm256_mul_pd (lanes.foldAmount, y[g]));
+    }
+
+    fusedSine::foldGroups (v);
+
+    const auto magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
+    const auto largest = _mm256_set1_pd (std::numeric_limits<double>::max());
+    const auto rest = _mm256_set1_pd ((double) sineFoldRestValue);
+
+    for (int g = 0; g < G; ++g)
+    {
+        const auto e = _mm256_cvtps_pd (v[g]);
+        state = _mm256_add_pd (_mm256_mul_pd (lanes.complement, e), _mm256_mul_pd (lanes.coefficient, state));
+        const auto r = _mm256_cvtpd_ps (_mm256_sub_pd (e, state));
+        alignas (32) double out[4];
+        _mm256_store_pd (out, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (_mm_set1_ps (K_518::sineFoldCurveGain), r)),
+                                             _mm256_mul_pd (lanes.foldDry, y[g])));
+
+        // A follower that is not finite starts again from the curve's value at silence.
+        const auto finite = _mm256_cmp_pd (_mm256_and_pd (state, magnitude), largest, _CMP_LE_OQ);
+        state = _mm256_blendv_pd (rest, state, finite);
+
+        outputs[0][0][t + g] = out[0];
+        outputs[0][1][t + g] = out[1];
+        outputs[1][0][t + g] = out[2];
+        outputs[1][1][t + g] = out[3];
+    }
+}
+
+// cubicThenFoldStereo on a run; the followers' states come from and return to settings.state.
+__attribute__ ((target ("avx2,fma"))) void runCubicThenFoldStereo (SeriesLaneSettings& settings,
+                                                                     const std::array<const double*, 2>& input,
+                                                                     const std::array<std::array<double*, 2>, 2>& outputs,
+                                                                     int numSamples) noexcept
+{
+    const SeriesLanes lanes { _mm256_load_pd (settings.cubicAmount), _mm256_load_pd (settings.cubicDry),
+                              _mm256_load_pd (settings.foldAmount), _mm256_load_pd (settings.foldDry),
+                              _mm256_load_pd (settings.coefficient), _mm256_load_pd (settings.complement) };
+    auto state = _mm256_load_pd (settings.state);
+    int t = 0;
+
+    for (; t + 4 <= numSamples; t += 4)
+        cubicThenFoldStep<4> (lanes, state, input, outputs, t);
+
+    switch (numSamples - t)
+    {
+        case 3: cubicThenFoldStep<3> (lanes, state, input, outputs, t); break;
+        case 2: cubicThenFoldStep<2> (lanes, state, input, outputs, t); break;
+        case 1: cubicThenFoldStep<1> (lanes, state, input, outputs, t); break;
+        default: break;
+    }
+
+    _mm256_store_pd (settings.state, state);
 }
 #endif
 } // namespace
@@ -428,6 +594,15 @@ void K_518::processBlock (double* samples, int numSamples, int channel)
 
     if (isGliding())
     {
+       #if K407_WIDE_CUBIC
+        // A run shorter than one vector costs less sample by sample.
+        if (curveFunction == &K_518::cubicCurve && numSamples >= 4 && processorFeatures::avx)
+        {
+            glideCubic (samples, numSamples);
+            return;
+        }
+       #endif
+
         for (int i = 0; i < numSamples; ++i)
             activeRoutine (samples[i], channel);
 
@@ -477,6 +652,14 @@ void K_518::processChannels (juce::dsp::AudioBlock<double> block)
     }
    #endif
 
+   #if defined (__SSE2__)
+    if (numChannels == 2 && numSamples < 4 && processRoutine == &K_518::activeRoutine && curveFunction == &K_518::cubicCurve)
+    {
+        cubicShortStereoRun (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+        return;
+    }
+   #endif
+
     for (; channel < numChannels; ++channel)
         processBlock (block.getChannelPointer (static_cast<size_t> (channel)), numSamples, channel);
 }
@@ -505,6 +688,99 @@ void K_518::processChannelsTogether (K_518& first, juce::dsp::AudioBlock<double>
     first.processChannels (x);
     second.processChannels (y);
 }
+
+bool K_518::isSettledOn (CurveFunction curve) const noexcept
+{
+    return processRoutine == &K_518::activeRoutine && ! isGliding() && curveFunction == curve;
+}
+
+bool K_518::cubicThenFoldStereo (const std::array<K_518*, 2>& cubics, const std::array<K_518*, 2>& folds,
+                                 const std::array<const double*, 2>& input,
+                                 const std::array<std::array<double*, 2>, 2>& outputs, int numSamples) noexcept
+{
+   #if K407_SINE_FOLD_KERNEL
+    if (! fusedSineAvailable())
+        return false;
+
+    for (size_t k = 0; k < 2; ++k)
+        if (! cubics[k]->isSettledOn (&K_518::cubicCurve) || ! folds[k]->isSettledOn (&K_518::sineFoldCurve))
+            return false;
+
+    // A settled glide answers its target at every step.
+    SeriesLaneSettings settings;
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const auto a = static_cast<float> (cubics[k]->amountGlide.getTargetValue());
+        const auto b = static_cast<float> (folds[k]->amountGlide.getTargetValue());
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto& follower = c == 0 ? folds[k]->lowPassLeft : folds[k]->lowPassRight;
+            const auto lane = 2 * k + c;
+            settings.cubicAmount[lane] = (double) a;
+            settings.cubicDry[lane] = static_cast<double> (1.0f - a);
+            settings.foldAmount[lane] = (double) b;
+            settings.foldDry[lane] = static_cast<double> (1.0f - b);
+            settings.coefficient[lane] = follower.coefficient;
+            settings.complement[lane] = 1.0 - follower.coefficient;
+            settings.state[lane] = follower.state;
+        }
+    }
+
+    runCubicThenFoldStereo (settings, input, outputs, numSamples);
+
+    for (size_t k = 0; k < 2; ++k)
+    {
+        folds[k]->lowPassLeft.state = settings.state[2 * k];
+        folds[k]->lowPassRight.state = settings.state[2 * k + 1];
+    }
+
+    return true;
+   #else
+    juce::ignoreUnused (cubics, folds, input, outputs, numSamples);
+    return false;
+   #endif
+}
+
+#if defined (__SSE2__)
+void K_518::cubicShortStereoRun (double* left, double* right, int numSamples) noexcept
+{
+    float amounts[2][4];
+
+    for (auto& channelAmounts : amounts)
+        for (int i = 0; i < numSamples; ++i)
+            channelAmounts[i] = static_cast<float> (amountGlide.getNextValue());
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto a = _mm_set_pd ((double) amounts[1][i], (double) amounts[0][i]);
+        const auto dry = _mm_set_pd (static_cast<double> (1.0f - amounts[1][i]), static_cast<double> (1.0f - amounts[0][i]));
+        const auto y = CubicPair (a, dry, cubicCurveGain).step (_mm_set_pd (right[i], left[i]));
+        _mm_storel_pd (left + i, y);
+        _mm_storeh_pd (right + i, y);
+    }
+}
+#endif
+
+#if K407_WIDE_CUBIC
+void K_518::glideCubic (double* samples, int numSamples) noexcept
+{
+    alignas (16) float amounts[glideRunLength];
+
+    for (int start = 0; start < numSamples; start += glideRunLength)
+    {
+        const auto length = std::min (glideRunLength, numSamples - start);
+        auto* run = samples + start;
+
+        for (int i = 0; i < length; ++i)
+            amounts[i] = static_cast<float> (amountGlide.getNextValue());
+
+        for (int i = cubicRun4<true> (run, length, amounts, 0.0f, 0.0, cubicCurveGain); i < length; ++i)
+            run[i] = cubicSample (run[i], amounts[i], static_cast<double> (1.0f - amounts[i]), cubicCurveGain);
+    }
+}
+#endif
 
 #if K407_SINE_FOLD_KERNEL
 bool K_518::foldsFirstTwoTogether (const juce::dsp::AudioBlock<double>& block) const noexcept

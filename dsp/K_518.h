@@ -47,6 +47,15 @@ public:
     // first.processChannels (x), then second.processChannels (y).
     static void processChannelsTogether (K_518& first, juce::dsp::AudioBlock<double> x, K_518& second,
                                          juce::dsp::AudioBlock<double> y);
+    // Two series of saturators on both channels of a stereo run: series k is the settled cubic
+    // saturator cubics[k] and then the settled sine fold folds[k] (two different ones), from input
+    // into outputs[k], as cubics[k].processChannels and folds[k].processChannels on a copy of the run
+    // would. All four paths go side by side. Returns false, having done nothing, unless every
+    // saturator is on, settled and on its curve and the processor has the instructions the vector
+    // sine needs.
+    static bool cubicThenFoldStereo (const std::array<K_518*, 2>& cubics, const std::array<K_518*, 2>& folds,
+                                     const std::array<const double*, 2>& input,
+                                     const std::array<std::array<double*, 2>, 2>& outputs, int numSamples) noexcept;
     bool isGliding() const noexcept { return amountGlide.isSmoothing(); }
     // Where the glide stands: the amount the last processed sample was given.
     double getAppliedAmount() const noexcept { return amountGlide.getCurrentValue(); }
@@ -85,6 +94,15 @@ private:
     template <size_t N>
     static void foldSettledRuns (const std::array<K_518*, N>& saturators, const std::array<int, N>& channels,
                                  const std::array<double*, N>& runs, int numSamples) noexcept;
+    // The cubic curve on a stereo run of at most three samples, both channels side by side: settled,
+    // at one amount; gliding, at the amounts the glide gives the left channel's samples and then the
+    // right's, as processChannels takes them.
+    void cubicShortStereoRun (double* left, double* right, int numSamples) noexcept;
+    // The gliding cubic curve on a run: each sample takes the glide's next amount, as activeRoutine
+    // does, and the curve then runs on four samples at a time.
+    void glideCubic (double* samples, int numSamples) noexcept;
+    // On, settled and on the given curve.
+    bool isSettledOn (CurveFunction curve) const noexcept;
     // The settled sine fold of a channel without a follower.
     void foldWithoutLowCut (double* samples, int numSamples) noexcept;
 

@@ -63,8 +63,31 @@ void ParallelHarmonics::saturate (juce::AudioBuffer<double>& buffer, K_518& firs
         }
 }
 
+bool ParallelHarmonics::saturateStereoInLanes (const juce::AudioBuffer<double>& buffer) noexcept
+{
+    if (buffer.getNumChannels() != 2)
+        return false;
+
+    const auto n = buffer.getNumSamples();
+    driven.setSize (2, n, false, false, true);
+    reference.setSize (2, n, false, false, true);
+
+    // Settled, the four paths (both pairs on both channels) share nothing, so they run side by side.
+    return K_518::cubicThenFoldStereo ({ cubicDriven.get(), cubicReference.get() }, { sineDriven.get(), sineReference.get() },
+                                       { buffer.getReadPointer (0), buffer.getReadPointer (1) },
+                                       { { { driven.getWritePointer (0), driven.getWritePointer (1) },
+                                           { reference.getWritePointer (0), reference.getWritePointer (1) } } },
+                                       n);
+}
+
 void ParallelHarmonics::process (juce::AudioBuffer<double>& buffer) noexcept
 {
+    if (saturateStereoInLanes (buffer))
+    {
+        mixDifference (buffer);
+        return;
+    }
+
     driven.makeCopyOf (buffer, true);
     reference.makeCopyOf (buffer, true);
 
@@ -81,6 +104,11 @@ void ParallelHarmonics::process (juce::AudioBuffer<double>& buffer) noexcept
         saturate (reference, *cubicReference, *sineReference);
     }
 
+    mixDifference (buffer);
+}
+
+void ParallelHarmonics::mixDifference (juce::AudioBuffer<double>& buffer) const noexcept
+{
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         const auto* d = driven.getReadPointer (c);

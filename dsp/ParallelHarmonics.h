@@ -30,6 +30,11 @@ public:
 
 private:
     static void saturate (juce::AudioBuffer<double>& buffer, K_518& first, K_518& second) noexcept;
+    // A stereo block with every saturator settled: both paths into driven and reference straight
+    // from the block. False, with nothing saturated, otherwise.
+    bool saturateStereoInLanes (const juce::AudioBuffer<double>& buffer) noexcept;
+    // Adds (driven - reference) x gain to the block.
+    void mixDifference (juce::AudioBuffer<double>& buffer) const noexcept;
 
     juce::AudioBuffer<double> driven, reference;
 };

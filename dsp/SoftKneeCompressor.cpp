@@ -3,7 +3,15 @@
 #include "core/RandomSource.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -20,6 +28,89 @@ float kneeEdgeGain (double edgeDb) noexcept
 {
     return std::pow (10.0f, (float) edgeDb * 0.05f);
 }
+
+// How far short of a level in dB where an answer of a level's class changes the levels taken
+// without their logarithm end: far more than the rounding of the logarithm and of the exponentials
+// that find them.
+constexpr double levelClassMargin = 1.0e-9;
+constexpr double nepersPerDb = 2.302585092994045684 / 20.0;
+
+// The levels of the rounding's cells from -99 dB to +100 dB: every level from low[i] to high[i] lies
+// more than the margin inside the cell of the levels that round to lowestCellDb + i dB.
+constexpr int lowestCellDb = -99;
+constexpr int cellCount = 200;
+
+struct RoundingCells
+{
+    RoundingCells()
+    {
+        for (int i = 0; i < cellCount; ++i)
+        {
+            low[(size_t) i] = std::exp ((lowestCellDb + i - 0.5 + levelClassMargin) * nepersPerDb);
+            high[(size_t) i] = std::exp ((lowestCellDb + i + 0.5 - levelClassMargin) * nepersPerDb);
+        }
+    }
+
+    std::array<double, cellCount> low, high;
+};
+
+// Filled as the library loads, so that the audio thread never waits on a first initialisation.
+const RoundingCells roundingCells;
+
+#if defined (__SSE2__)
+// The plain law's step on both channels at once, the left one in the low lane: lane by lane the
+// same operations as the scalar step, with the power taken only for a lane that needs it.
+class StereoPlainLaw
+{
+public:
+    StereoPlainLaw (bool squaredLevels, double attackCoef, double releaseCoef, double thresholdLinear, double thresholdInverse,
+                    double exponentToUse) noexcept
+        : squared (squaredLevels),
+          attack (_mm_set1_pd (attackCoef)),
+          release (_mm_set1_pd (releaseCoef)),
+          threshold (_mm_set1_pd (thresholdLinear)),
+          inverse (thresholdInverse),
+          exponent (exponentToUse)
+    {
+    }
+
+    __m128d apply (__m128d& state, __m128d x, __m128d& gain) const noexcept
+    {
+        const auto largest = _mm_set1_pd (std::numeric_limits<double>::max());
+        const auto magnitude = _mm_and_pd (x, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffff)));
+
+        // A sample that is not finite carries no level; a level beyond the largest double is held there.
+        const auto finite = _mm_cmple_pd (magnitude, largest);
+        const auto level = _mm_and_pd (finite, _mm_min_pd (largest, squared ? _mm_mul_pd (x, x) : magnitude));
+
+        const auto rising = _mm_cmpgt_pd (level, state);
+        const auto coefficient = _mm_or_pd (_mm_and_pd (rising, attack), _mm_andnot_pd (rising, release));
+        state = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (state, level), coefficient), level);
+        const auto followed = squared ? _mm_sqrt_pd (state) : state;
+
+        // A level of 0 also stays at unity under a threshold of 0.
+        const auto unity = _mm_movemask_pd (_mm_or_pd (_mm_cmple_pd (followed, _mm_setzero_pd()), _mm_cmplt_pd (followed, threshold)));
+        gain = unity == 3 ? _mm_set1_pd (1.0) : reducedGains (followed, unity);
+        return _mm_mul_pd (gain, x);
+    }
+
+private:
+    __m128d reducedGains (__m128d followed, int unity) const noexcept
+    {
+        alignas (16) double lanes[2];
+        _mm_store_pd (lanes, followed);
+
+        for (int k = 0; k < 2; ++k)
+            lanes[k] = (unity & (1 << k)) != 0 ? 1.0 : std::pow (lanes[k] * inverse, exponent);
+
+        return _mm_load_pd (lanes);
+    }
+
+    bool squared;
+    __m128d attack, release, threshold;
+    double inverse, exponent;
+};
+#endif
 } // namespace
 
 SoftKneeCompressor::SoftKneeCompressor() noexcept
@@ -92,47 +183,147 @@ inline SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyLevel (int cha
 {
     const auto& range = levelClassRanges[(size_t) channel];
 
-    if (level >= range.low && level <= range.high && range.thresholdDb == thresholdDb && range.kneeDb == kneeDb && range.ratio == ratio)
+    if (level >= range.low && level <= range.high)
         return range.levelClass;
 
     return classifyNewLevel (channel, level);
 }
 
+void SoftKneeCompressor::dropLevelClassFoundForOtherSettings (int channel) noexcept
+{
+    auto& range = levelClassRanges[(size_t) channel];
+
+    if (range.thresholdDb != thresholdDb || range.kneeDb != kneeDb || range.ratio != ratio)
+        range = {};
+}
+
+bool SoftKneeCompressor::classifyAmongEdges (int channel, double level, LevelClass& result) noexcept
+{
+    if (! (level >= roundingCells.low.front() && level <= roundingCells.high.back()))
+        return false;
+
+    if (levelEdges.thresholdDb != thresholdDb || levelEdges.kneeDb != kneeDb || levelEdges.ratio != ratio)
+    {
+        const auto halfKnee = kneeDb / 2.0;
+        const double edges[] = { -60.0, thresholdDb - halfKnee, thresholdDb + halfKnee };
+        levelEdges = { thresholdDb, kneeDb, ratio, ratio > 1.0 && kneeDb > 0.0 ? 3 : 1, {}, {} };
+
+        for (int k = 0; k < levelEdges.count; ++k)
+        {
+            levelEdges.below[k] = std::exp ((edges[k] - levelClassMargin) * nepersPerDb);
+            levelEdges.above[k] = std::exp ((edges[k] + levelClassMargin) * nepersPerDb);
+        }
+    }
+
+    // The cell from the level's binary exponent (about 6 dB each), then a step or two to the right one.
+    std::uint64_t bits;
+    std::memcpy (&bits, &level, sizeof bits);
+    const auto exponent = (int) ((bits >> 52) & 0x7ff) - 1023;
+    auto cell = std::clamp ((int) (6.0206 * exponent) + 3 - lowestCellDb, 0, cellCount - 1);
+
+    while (cell + 1 < cellCount && level > roundingCells.high[(size_t) cell])
+        ++cell;
+
+    while (cell > 0 && level < roundingCells.low[(size_t) cell])
+        --cell;
+
+    auto low = roundingCells.low[(size_t) cell], high = roundingCells.high[(size_t) cell];
+
+    if (level < low || level > high)
+        return false;
+
+    bool over[3] {};
+
+    for (int k = 0; k < levelEdges.count; ++k)
+    {
+        if (level > levelEdges.above[k])
+        {
+            over[k] = true;
+            low = std::max (low, levelEdges.above[k]);
+        }
+        else if (level < levelEdges.below[k])
+        {
+            high = std::min (high, levelEdges.below[k]);
+        }
+        else
+        {
+            return false;
+        }
+    }
+
+    // Only comparisons read the rounded value, so a rounded 0 dB needs no sign of its own.
+    result.roundedDb = (double) (cell + lowestCellDb);
+    result.aboveTimeFloor = over[0];
+    result.inKnee = levelEdges.count == 3 && over[1] && ! over[2];
+    levelClassRanges[(size_t) channel] = { low, high, thresholdDb, kneeDb, ratio, result };
+    return true;
+}
+
 SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyNewLevel (int channel, double level) noexcept
 {
+    LevelClass result;
+
+    if (classifyAmongEdges (channel, level, result))
+        return result;
+
     auto& range = levelClassRanges[(size_t) channel];
     const auto levelDb = dynamics::levelDb (level);
     const auto halfKnee = kneeDb / 2.0;
     const auto kneeUsed = ratio > 1.0 && kneeDb > 0.0;
 
-    LevelClass result;
     result.roundedDb = std::round (levelDb);
     result.inKnee = kneeUsed && levelDb > thresholdDb - halfKnee && levelDb < thresholdDb + halfKnee;
     result.aboveTimeFloor = levelDb > -60.0;
 
-    // The distance in dB to the nearest level where an answer could change (the -100 dB floor
-    // included), less far more than the logarithm's rounding: every level less than that many dB
-    // away gets the same answers, so it needs no logarithm.
-    auto distance = std::min ({ std::abs (levelDb - (result.roundedDb - 0.5)), std::abs (levelDb - (result.roundedDb + 0.5)),
-                                std::abs (levelDb + 60.0), std::abs (levelDb + 100.0) });
+    // The nearest levels in dB below and above this one where an answer could change: the rounding's
+    // midpoints, -60 dB, the knee's edges and the -100 dB floor (every level at or under it reads as
+    // the floor). Every level between them gets the same answers, so the range of levels that ends
+    // short of both by far more than the rounding of the logarithm and of the exponentials needs no
+    // logarithm.
+    constexpr double margin = levelClassMargin;
+    auto below = result.roundedDb - 0.5, above = result.roundedDb + 0.5;
+    auto onEdge = false;
+
+    auto edge = [&] (double db)
+    {
+        if (db < levelDb)
+            below = std::max (below, db);
+        else if (db > levelDb)
+            above = std::min (above, db);
+        else
+            onEdge = true;
+    };
+
+    edge (-60.0);
 
     if (kneeUsed)
-        distance = std::min ({ distance, std::abs (levelDb - (thresholdDb - halfKnee)), std::abs (levelDb - (thresholdDb + halfKnee)) });
-
-    const auto span = distance - 1.0e-9;
-    range = {};
-
-    if (level > 0.0 && span > 0.0)
     {
-        const auto factor = std::exp (span * (2.302585092994045684 / 20.0));
-        range.low = level / factor;
-        range.high = level * factor;
-        range.thresholdDb = thresholdDb;
-        range.kneeDb = kneeDb;
-        range.ratio = ratio;
-        range.levelClass = result;
+        edge (thresholdDb - halfKnee);
+        edge (thresholdDb + halfKnee);
     }
 
+    range = {};
+
+    if (levelDb <= -100.0)
+    {
+        range.low = 0.0;
+        range.high = std::exp ((-100.0 - margin) * nepersPerDb);
+    }
+    else
+    {
+        edge (-100.0);
+
+        if (onEdge || ! (below < levelDb && levelDb < above))
+            return result;
+
+        range.low = std::exp ((below + margin) * nepersPerDb);
+        range.high = std::exp ((above - margin) * nepersPerDb);
+    }
+
+    range.thresholdDb = thresholdDb;
+    range.kneeDb = kneeDb;
+    range.ratio = ratio;
+    range.levelClass = result;
     return result;
 }
 
@@ -220,6 +411,9 @@ void SoftKneeCompressor::processRun (int channel, const double* sideChain, doubl
 
     // The follower's state and the last gains in registers: the stores of the law's other state
     // could otherwise alias them.
+    // The settings the classes depend on stay as they are for the run.
+    dropLevelClassFoundForOtherSettings (channel);
+
     auto state = envelopes[(size_t) channel];
     auto finalGain = lastGain;
     auto finalGainDb = lastGainDb;
@@ -302,48 +496,15 @@ void SoftKneeCompressor::processInSeries (SoftKneeCompressor& first, SoftKneeCom
     auto channelsOf = [&block] (const SoftKneeCompressor& stage) { return std::min (block.getNumChannels(), stage.envelopes.size()); };
     const auto n = block.getNumSamples();
 
-    // The channels' followers are independent, so they advance side by side with their states in
-    // registers, and the last sample of the last channel still sets lastGain.
+   #if defined (__SSE2__)
+    // The channels' followers are independent, so they advance side by side in one vector, and the
+    // last sample of the last channel still sets lastGain.
     if (channelsOf (first) == 2 && (second == nullptr || channelsOf (*second) == 2))
     {
-        auto* left = block.getChannelPointer (0);
-        auto* right = block.getChannelPointer (1);
-        const PlainLaw firstLaw (first);
-        auto firstLeft = first.envelopes[0], firstRight = first.envelopes[1];
-        double firstGain = first.lastGain, leftGain = 1.0;
-
-        if (second == nullptr)
-        {
-            for (size_t i = 0; i < n; ++i)
-            {
-                left[i] = firstLaw.apply (firstLeft, left[i], leftGain);
-                right[i] = firstLaw.apply (firstRight, right[i], firstGain);
-            }
-        }
-        else
-        {
-            const PlainLaw secondLaw (*second);
-            auto secondLeft = second->envelopes[0], secondRight = second->envelopes[1];
-            double secondGain = second->lastGain;
-
-            for (size_t i = 0; i < n; ++i)
-            {
-                const auto l = firstLaw.apply (firstLeft, left[i], leftGain);
-                const auto r = firstLaw.apply (firstRight, right[i], firstGain);
-                left[i] = secondLaw.apply (secondLeft, l, leftGain);
-                right[i] = secondLaw.apply (secondRight, r, secondGain);
-            }
-
-            second->envelopes[0] = secondLeft;
-            second->envelopes[1] = secondRight;
-            second->lastGain = (float) secondGain;
-        }
-
-        first.envelopes[0] = firstLeft;
-        first.envelopes[1] = firstRight;
-        first.lastGain = (float) firstGain;
+        processStereoInSeries (first, second, block.getChannelPointer (0), block.getChannelPointer (1), n);
         return;
     }
+   #endif
 
     for (auto* stage : { &first, second })
     {
@@ -359,6 +520,54 @@ void SoftKneeCompressor::processInSeries (SoftKneeCompressor& first, SoftKneeCom
         }
     }
 }
+
+#if defined (__SSE2__)
+void SoftKneeCompressor::processStereoInSeries (SoftKneeCompressor& first, SoftKneeCompressor* second, double* left, double* right,
+                                                size_t n) noexcept
+{
+    if (n == 0)
+        return;
+
+    auto stereoLaw = [] (const SoftKneeCompressor& c)
+    {
+        const PlainLaw law (c);
+        return StereoPlainLaw (law.squared, law.attackCoef, law.releaseCoef, law.thresholdLinear, law.thresholdInverse, law.exponent);
+    };
+
+    const auto firstLaw = stereoLaw (first);
+    auto firstState = _mm_loadu_pd (first.envelopes.data());
+    auto firstGain = _mm_setzero_pd();
+
+    if (second == nullptr)
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto y = firstLaw.apply (firstState, _mm_set_pd (right[i], left[i]), firstGain);
+            _mm_storel_pd (left + i, y);
+            _mm_storeh_pd (right + i, y);
+        }
+    }
+    else
+    {
+        const auto secondLaw = stereoLaw (*second);
+        auto secondState = _mm_loadu_pd (second->envelopes.data());
+        auto secondGain = _mm_setzero_pd();
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto y = secondLaw.apply (secondState, firstLaw.apply (firstState, _mm_set_pd (right[i], left[i]), firstGain), secondGain);
+            _mm_storel_pd (left + i, y);
+            _mm_storeh_pd (right + i, y);
+        }
+
+        _mm_storeu_pd (second->envelopes.data(), secondState);
+        second->lastGain = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (secondGain, secondGain));
+    }
+
+    _mm_storeu_pd (first.envelopes.data(), firstState);
+    first.lastGain = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (firstGain, firstGain));
+}
+#endif
 
 void SoftKneeCompressor::updateAutoTimes (const double* samples, int count) noexcept
 {

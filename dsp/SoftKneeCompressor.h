@@ -6,6 +6,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <limits>
 #include <vector>
 
 // Multi-channel compressor or downward expander with one level follower per channel. Its time
@@ -91,6 +92,8 @@ public:
     bool randomRelease = false;
 
 private:
+    friend class SoftKneeCompressorTestAccess;
+
     // What the gain law and the time variation read from a level in dB: its rounded value, whether
     // it lies strictly inside the knee, and whether above -60 dB.
     struct LevelClass
@@ -120,9 +123,27 @@ private:
         double attackCoef, releaseCoef, thresholdLinear, thresholdInverse, exponent;
     };
 
+    // processInSeries on a block of two channels, both channels of a stage in one vector.
+    static void processStereoInSeries (SoftKneeCompressor& first, SoftKneeCompressor* second, double* left, double* right,
+                                       size_t n) noexcept;
+
+    // The other levels in dB where an answer of LevelClass can change besides the rounding's
+    // midpoints (-60 dB, then the knee's edges while the knee is used), as found for the settings
+    // held: a level above above[k] lies surely over edge k, one below below[k] surely under it.
+    struct LevelEdges
+    {
+        double thresholdDb = std::numeric_limits<double>::quiet_NaN(), kneeDb = 0.0, ratio = 0.0;
+        int count = 0;
+        double below[3] {}, above[3] {};
+    };
+
+    // classifyLevel takes a channel's range as found for the present settings.
+    void dropLevelClassFoundForOtherSettings (int channel) noexcept;
     LevelClass classifyLevel (int channel, double level) noexcept;
     LevelClass classifyNewLevel (int channel, double level) noexcept;
+    bool classifyAmongEdges (int channel, double level, LevelClass& result) noexcept;
     std::vector<LevelClassRange> levelClassRanges;
+    LevelEdges levelEdges;
 
     double followChannel (double& state, double sideChain) const noexcept;
     double applyGainLaw (size_t channel, double x) noexcept;

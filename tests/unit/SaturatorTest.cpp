@@ -415,9 +415,11 @@ TEST_F (SaturatorTest, PairProcessDoesNotAllocate)
 
 TEST_F (SaturatorTest, ARunGivesExactlyWhatSampleBySampleProcessingGives)
 {
-    struct Case { const char* name; int curve; bool settled; };
-    const Case cases[] = { { "cubic, settled", 0, true }, { "cubic, gliding", 0, false },
-                           { "sine fold, settled", 1, true }, { "sine fold, gliding", 1, false } };
+    // At 100 Hz the glide lasts 60 samples, so it ends within the second channel's run.
+    struct Case { const char* name; int curve; bool settled; double rate; };
+    const Case cases[] = { { "cubic, settled", 0, true, 48000.0 }, { "cubic, gliding", 0, false, 48000.0 },
+                           { "cubic, glide ending", 0, false, 100.0 }, { "sine fold, settled", 1, true, 48000.0 },
+                           { "sine fold, gliding", 1, false, 48000.0 }, { "sine fold, glide ending", 1, false, 100.0 } };
 
     // Values beyond the curve's limits and beyond 120 (where the vector sine hands over to the
     // scalar one), tiny ones, both zeros and a NaN, in a run of odd length.
@@ -433,7 +435,7 @@ TEST_F (SaturatorTest, ARunGivesExactlyWhatSampleBySampleProcessingGives)
 
         for (auto* s : { &bySample, &byRun })
         {
-            s->prepare (specAt (48000.0));
+            s->prepare (specAt (c.rate));
             s->setCurve (c.curve);
             s->setAmount (0.8f);
 
@@ -468,7 +470,8 @@ TEST_F (SaturatorTest, AllChannelsAtOnceGiveExactlyWhatSampleBySampleProcessingG
     // channel (which resets only that channel's follower) must not reach the other.
     struct Case { const char* name; int curve; bool settled; int channels; };
     const Case cases[] = { { "sine fold, settled, stereo", 1, true, 2 }, { "sine fold, settled, three channels", 1, true, 3 },
-                           { "sine fold, gliding", 1, false, 2 }, { "cubic, settled", 0, true, 3 } };
+                           { "sine fold, gliding", 1, false, 2 }, { "cubic, settled", 0, true, 3 },
+                           { "cubic, settled, stereo", 0, true, 2 }, { "cubic, gliding, stereo", 0, false, 2 } };
 
     for (const auto& c : cases)
     {
@@ -495,11 +498,20 @@ TEST_F (SaturatorTest, AllChannelsAtOnceGiveExactlyWhatSampleBySampleProcessingG
         buffer.setSample (1, 150, std::numeric_limits<double>::infinity());
         auto expected = buffer;
 
-        for (int ch = 0; ch < c.channels; ++ch)
-            for (int i = 0; i < expected.getNumSamples(); ++i)
-                expected.setSample (ch, i, processed (bySample, expected.getSample (ch, i), ch));
+        // In blocks of every length up to a few vectors, so that short and long runs both go through;
+        // a glide steps through each block's channels in turn.
+        for (int start = 0, k = 0; start < buffer.getNumSamples(); ++k)
+        {
+            const int lengths[] = { 1, 2, 3, 4, 7, 16, 64 };
+            const auto length = std::min (lengths[k % 7], buffer.getNumSamples() - start);
 
-        atOnce.processChannels (buffer);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = start; i < start + length; ++i)
+                    expected.setSample (ch, i, processed (bySample, expected.getSample (ch, i), ch));
+
+            atOnce.processChannels (juce::dsp::AudioBlock<double> (buffer).getSubBlock ((size_t) start, (size_t) length));
+            start += length;
+        }
 
         for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
