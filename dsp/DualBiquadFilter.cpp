@@ -22,6 +22,15 @@ bool isValidRate (double rate) noexcept
     return rate > 0.0 && std::isfinite (rate);
 }
 
+void copyCoefficients (const juce::dsp::IIR::Coefficients<double>& from, juce::dsp::IIR::Coefficients<double>& to, int count) noexcept
+{
+    const auto* source = from.getRawCoefficients();
+    auto* destination = to.getRawCoefficients();
+
+    for (int i = 0; i < count; ++i)
+        destination[i] = source[i];
+}
+
 // Settings no coefficients were computed from (NaN equals nothing), so the next assignment runs.
 void forgetAssignedSettings (std::array<std::array<float, 3>, 2>& settings) noexcept
 {
@@ -55,9 +64,27 @@ void DualBiquadFilter::setTargets (int firstIndex, double v0, double v1)
         && baseValues[(size_t) firstIndex + 1].getTargetValue() == (float) v1)
         return;
 
-    baseValues[(size_t) firstIndex].setTargetValue ((float) v0);
-    baseValues[(size_t) firstIndex + 1].setTargetValue ((float) v1);
-    updateCoefficients();
+    retarget (baseValues, firstIndex, (float) v0, (float) v1);
+}
+
+// The effective values are a function of the current values alone, and a new target leaves those as
+// they are unless the glide is too short to take a step: then computing them again would give the
+// same. (Outside a block the effective values always follow the current values: a block's glide
+// steps are followed by endBlock, which computes them again unless they have settled where they
+// were, and resetSmoothing keeps them.)
+template <typename Value>
+void DualBiquadFilter::retarget (std::array<juce::SmoothedValue<Value>, numSettings>& values, int firstIndex, Value v0, Value v1) noexcept
+{
+    auto& first = values[(size_t) firstIndex];
+    auto& second = values[(size_t) firstIndex + 1];
+    const auto current0 = first.getCurrentValue(), current1 = second.getCurrentValue();
+    first.setTargetValue (v0);
+    second.setTargetValue (v1);
+
+    if (! (first.getCurrentValue() == current0 && second.getCurrentValue() == current1))
+        updateCoefficients();
+    else
+        settled = false;
 }
 
 void DualBiquadFilter::setFrequency (float f0, float f1)
@@ -107,9 +134,7 @@ void DualBiquadFilter::setModulationTargets (int firstIndex, double m0, double m
     if (settled && modulation[(size_t) firstIndex].getTargetValue() == m0 && modulation[(size_t) firstIndex + 1].getTargetValue() == m1)
         return;
 
-    modulation[(size_t) firstIndex].setTargetValue (m0);
-    modulation[(size_t) firstIndex + 1].setTargetValue (m1);
-    updateCoefficients();
+    retarget (modulation, firstIndex, m0, m1);
 }
 
 void DualBiquadFilter::setFrequencyModulation (double m0, double m1) { setModulationTargets (frequency0, m0, m1); }
@@ -213,7 +238,7 @@ void DualBiquadFilter::assignChangedCoefficients() noexcept
 
         // Both channels usually share their settings, and the coefficients are a function of them.
         if (ch == 1 && settings == assignedSettings[0])
-            std::copy (coefficients[0].coefficients.begin(), coefficients[0].coefficients.end(), coefficients[1].coefficients.begin());
+            copyCoefficients (coefficients[0], coefficients[1], isFirstOrder (type) ? 3 : 5);
         else
             assignCoefficients ((int) ch, settings[0], settings[1], settings[2]);
 
@@ -600,11 +625,18 @@ bool DualBiquadFilter::beginBlock (const juce::AudioBuffer<double>& buffer) noex
     {
         const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
 
+        // A value that does not glide already holds its target: skipping would leave it as it is.
+        const auto skip = [steps] (auto& value)
+        {
+            if (value.isSmoothing())
+                value.skip (steps);
+        };
+
         for (auto& value : baseValues)
-            value.skip (steps);
+            skip (value);
 
         for (auto& offset : modulation)
-            offset.skip (steps);
+            skip (offset);
     }
 
     assignChangedCoefficients();

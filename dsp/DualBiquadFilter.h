@@ -148,6 +148,8 @@ public:
 private:
     void setTargets (int firstIndex, double v0, double v1);
     void setModulationTargets (int firstIndex, double m0, double m1);
+    template <typename Value>
+    void retarget (std::array<juce::SmoothedValue<Value>, numSettings>& values, int firstIndex, Value v0, Value v1) noexcept;
     bool needsUpdate() const noexcept;
     float effectiveValue (int index) const noexcept;
     float settledValue (int index) const noexcept;
