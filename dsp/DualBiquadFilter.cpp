@@ -9,7 +9,6 @@
 namespace
 {
 constexpr float minimumQ = 1.0e-3f;
-constexpr float minimumGain = 1.0e-5f;
 constexpr float defaultFrequency = 5.0f; // what a frequency at or below 0 becomes
 
 bool isFirstOrder (int type) noexcept

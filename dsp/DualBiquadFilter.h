@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cmath>
 
 // One filter section per channel (channels 0 and 1, each with its own frequency, Q and gain) of
 // one fixed response type. Every setting glides at block rate towards what the setters give, and
@@ -49,6 +50,21 @@ public:
     void setQ (float q0, float q1);
     // Linear factors; g1 <= 0 means the same as g0. Gain is at least 1e-5.
     void setGain (float g0, float g1);
+
+    // True when setGain (g0, g1) would give both channels a new gain target: any setGain just
+    // before it would then leave no trace, as a glide given a new target restarts from its current
+    // value whatever target it had (only a target left as it is keeps a trace of the one before).
+    bool replacesGainTargets (float g0, float g1) const noexcept
+    {
+        if (! std::isfinite (g0) || ! std::isfinite (g1))
+            return false;
+
+        if (g1 <= 0.0f)
+            g1 = g0;
+
+        return juce::jmax (minimumGain, g0) != baseValues[gain0].getTargetValue()
+               && juce::jmax (minimumGain, g1) != baseValues[gain1].getTargetValue();
+    }
 
     // Targets of the relative offsets (m1 <= 0 means the same as m0).
     void setFrequencyModulation (double m0, double m1);
@@ -146,6 +162,8 @@ public:
     std::array<juce::SmoothedValue<double>, numSettings> modulation;
 
 private:
+    static constexpr float minimumGain = 1.0e-5f;
+
     void setTargets (int firstIndex, double v0, double v1);
     void setModulationTargets (int firstIndex, double m0, double m1);
     template <typename Value>

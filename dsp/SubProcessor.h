@@ -89,6 +89,8 @@ private:
     void pushBandGain (float leftGain, float rightGain, bool rightInputCarriesSignal) noexcept;
     static void filterMainsInOnePass (SubProcessor* bands, size_t count, juce::AudioBuffer<double>& main) noexcept;
     void setDynamicGains() noexcept;
+    void deferStaticGain (float db) noexcept;
+    void giveDeferredStaticGain() noexcept;
 
     template <typename Setter>
     void setDetectors (Setter&& setter) noexcept;
@@ -101,4 +103,8 @@ private:
     PeakHolder bandGainMeter;
     std::array<DynamicsUnit, 2> detectors;
     std::array<double, 2> averageGainDb { { 0.0, 0.0 } };
+
+    // The gain slot's last value, not yet given to the band filter.
+    float deferredStaticGainDb = 0.0f;
+    bool staticGainDeferred = false;
 };
