@@ -184,7 +184,7 @@ bool SubProcessor::rightCarriesSignal (const juce::AudioBuffer<double>& main) no
 // The gains are the band filter's before this block's setDynamicGains.
 void SubProcessor::pushBandGain (float leftGain, float rightGain, bool rightInputCarriesSignal) noexcept
 {
-    const auto left = displayDb (leftGain);
+    const auto left = leftGainDb.of (leftGain, displayDb);
 
     if (spec.numChannels == 1)
     {
@@ -206,7 +206,7 @@ void SubProcessor::setDynamicGains() noexcept
 
     const auto leftDb = staticDb + sign * averageGainDb[0];
     const auto rightDb = staticDb + sign * averageGainDb[1];
-    const auto left = dbToGain (leftDb);
+    const auto left = leftGain.of (leftDb, dbToGain);
 
     // Both channels often measure the same (0 dB below the knee): one power serves both.
     const auto right = rightDb == leftDb ? left : dbToGain (rightDb);

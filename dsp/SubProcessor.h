@@ -2,6 +2,7 @@
 
 #include "dsp/DualBiquadFilter.h"
 #include "dsp/DynamicsUnit.h"
+#include "dsp/LastResult.h"
 #include "dsp/PeakHolder.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -103,6 +104,12 @@ private:
     PeakHolder bandGainMeter;
     std::array<DynamicsUnit, 2> detectors;
     std::array<double, 2> averageGainDb { { 0.0, 0.0 } };
+
+    // The left channel's gain and its value in dB often stay from one block to the next (a band whose
+    // slot gain stays and whose side chain stays under the knee, where the right channel takes the
+    // left one's).
+    LastResult<double, float> leftGain;
+    LastResult<float, float> leftGainDb;
 
     // The gain slot's last value, not yet given to the band filter.
     float deferredStaticGainDb = 0.0f;

@@ -1,4 +1,5 @@
 #include "dsp/DualBiquadFilter.h"
+#include "dsp/PeakHolder.h"
 #include "dsp/SubProcessor.h"
 #include "support/AllocationCounter.h"
 
@@ -574,8 +575,9 @@ TEST (SubProcessorSeries, BandsInOnePassGiveExactlyWhatEachBandGivesInTurn)
 // The level analysis gives the gain slot new values every block, often several in a row, values
 // that repeat and return, and ones beyond every range. Whatever their order, the band filters its
 // main input exactly as a peak filter given each slot gain as it comes and the band's dynamic gain
-// before each block (here the slot's own, the side chain being silent).
-TEST (SubProcessorDynamics, GainSlotValuesInBurstsFilterAsIfEachWereGivenAtOnce)
+// before each block (here the slot's own, the side chain being silent), and displays that filter's
+// gain in dB through a holder of its own.
+TEST (SubProcessorDynamics, GainSlotValuesInBurstsFilterAndDisplayAsIfEachWereGivenAtOnce)
 {
     // Some of them (-29.63, -25.93, -1.37) round to other single-precision gains as the slot's own
     // than as the dynamic gain.
@@ -589,10 +591,11 @@ TEST (SubProcessorDynamics, GainSlotValuesInBurstsFilterAsIfEachWereGivenAtOnce)
         SCOPED_TRACE (inSeries ? "in series" : "on its own");
         SubProcessor band;
         DualBiquadFilter expectedFilter (DualBiquadFilter::peak);
+        PeakHolder expectedDisplay;
         juce::Random random (inSeries ? 5 : 3);
         juce::AudioBuffer<double> main (2, 16), expected (2, 16), side (2, 16), copy (2, 16);
         float slotDb = 0.0f;
-        int differingBlocks = 0;
+        int differingBlocks = 0, differingDisplays = 0;
 
         for (int block = 0; block < 8000; ++block)
         {
@@ -601,6 +604,9 @@ TEST (SubProcessorDynamics, GainSlotValuesInBurstsFilterAsIfEachWereGivenAtOnce)
                 const juce::dsp::ProcessSpec spec { block == 0 ? 48000.0 : 44100.0, 16, 2 };
                 band.prepare (spec);
                 expectedFilter.prepare (spec);
+                expectedDisplay.setReleaseTime (600.0f);
+                expectedDisplay.setHoldTime (10.0f);
+                expectedDisplay.prepare (spec);
                 band.setParameter (SubProcessor::onSlot, 1.0f);
                 band.setParameter (SubProcessor::frequencySlot, 2000.0f);
                 band.setParameter (SubProcessor::qSlot, 1.5f);
@@ -633,14 +639,20 @@ TEST (SubProcessorDynamics, GainSlotValuesInBurstsFilterAsIfEachWereGivenAtOnce)
             else
                 band.process (main, copy);
 
+            const auto shownGain = expectedFilter.getGain (0);
+            expectedDisplay.pushValue (shownGain > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (shownGain)) : -100.0f);
+
             const auto gain = dynamicGain ((double) slotDb);
             expectedFilter.setGain (gain, gain);
             expectedFilter.process (expected);
 
             for (int ch = 0; ch < 2; ++ch)
                 differingBlocks += std::memcmp (main.getReadPointer (ch), expected.getReadPointer (ch), (size_t) n * sizeof (double)) != 0;
+
+            differingDisplays += band.getBandGainDb() != expectedDisplay.getValue();
         }
 
         EXPECT_EQ (differingBlocks, 0);
+        EXPECT_EQ (differingDisplays, 0);
     }
 }
