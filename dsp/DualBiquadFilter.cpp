@@ -11,11 +11,6 @@ namespace
 constexpr float minimumQ = 1.0e-3f;
 constexpr float defaultFrequency = 5.0f; // what a frequency at or below 0 becomes
 
-bool isFirstOrder (int type) noexcept
-{
-    return type == DualBiquadFilter::firstOrderLowPass || type == DualBiquadFilter::firstOrderHighPass;
-}
-
 bool isValidRate (double rate) noexcept
 {
     return rate > 0.0 && std::isfinite (rate);
@@ -45,7 +40,7 @@ DualBiquadFilter::DualBiquadFilter (int filterType) : type (filterType)
     // coefficient storage nor the sections' state is reallocated after this.
     for (auto& c : coefficients)
     {
-        if (isFirstOrder (type))
+        if (isFirstOrder())
             c = std::array<double, 4> { { 1.0, 0.0, 1.0, 0.0 } };
         else
             c = std::array<double, 6> { { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 } };
@@ -140,9 +135,6 @@ void DualBiquadFilter::setFrequencyModulation (double m0, double m1) { setModula
 void DualBiquadFilter::setQModulation (double m0, double m1)         { setModulationTargets (q0, m0, m1); }
 void DualBiquadFilter::setGainModulation (double m0, double m1)      { setModulationTargets (gain0, m0, m1); }
 
-float DualBiquadFilter::getFrequency (int channel) const noexcept { return frequency[channel == 1 ? 1 : 0]; }
-float DualBiquadFilter::getQ (int channel) const noexcept         { return q[channel == 1 ? 1 : 0]; }
-float DualBiquadFilter::getGain (int channel) const noexcept      { return gain[channel == 1 ? 1 : 0]; }
 
 //==================================================================================================
 void DualBiquadFilter::prepare (const juce::dsp::ProcessSpec& newSpec)
@@ -237,7 +229,7 @@ void DualBiquadFilter::assignChangedCoefficients() noexcept
 
         // Both channels usually share their settings, and the coefficients are a function of them.
         if (ch == 1 && settings == assignedSettings[0])
-            copyCoefficients (coefficients[0], coefficients[1], isFirstOrder (type) ? 3 : 5);
+            copyCoefficients (coefficients[0], coefficients[1], isFirstOrder() ? 3 : 5);
         else
             assignCoefficients ((int) ch, settings[0], settings[1], settings[2]);
 
@@ -646,7 +638,7 @@ void DualBiquadFilter::filterBlock (juce::AudioBuffer<double>& buffer) noexcept
 {
     const int numChannels = juce::jmin (2, buffer.getNumChannels());
 
-    if (isFirstOrder (type))
+    if (isFirstOrder())
         filterChannels<1> (buffer, numChannels);
     else
         filterChannels<2> (buffer, numChannels);
@@ -673,22 +665,4 @@ void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
         filterBlock (buffer);
 
     endBlock();
-}
-
-bool DualBiquadFilter::changesAnyChannel (const juce::AudioBuffer<double>& buffer) const noexcept
-{
-    const auto changes = [this] (size_t ch)
-    {
-        return isFirstOrder (type) ? ! biquad::passesUnchanged<1> (coefficients[ch].getRawCoefficients(), state[ch])
-                                   : ! biquad::passesUnchanged<2> (coefficients[ch].getRawCoefficients(), state[ch]);
-    };
-
-    return buffer.getNumChannels() > 0 && (changes (0) || (buffer.getNumChannels() > 1 && changes (1)));
-}
-
-bool DualBiquadFilter::filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept
-{
-    return ! isFirstOrder (type) && buffer.getNumChannels() >= 2
-           && ! biquad::passesUnchanged<2> (coefficients[0].getRawCoefficients(), state[0])
-           && ! biquad::passesUnchanged<2> (coefficients[1].getRawCoefficients(), state[1]);
 }

@@ -72,9 +72,9 @@ public:
     void setGainModulation (double m0, double m1);
 
     // The effective value of channel 1 when the argument is 1, else of channel 0.
-    float getFrequency (int channel) const noexcept;
-    float getQ (int channel) const noexcept;
-    float getGain (int channel) const noexcept;
+    float getFrequency (int channel) const noexcept { return frequency[channel == 1 ? 1 : 0]; }
+    float getQ (int channel) const noexcept { return q[channel == 1 ? 1 : 0]; }
+    float getGain (int channel) const noexcept { return gain[channel == 1 ? 1 : 0]; }
 
     bool isBypassed() const noexcept { return bypassed; }
     void setBypassed (bool shouldBeBypassed) noexcept { bypassed = shouldBeBypassed; }
@@ -130,9 +130,16 @@ public:
     bool beginBlock (const juce::AudioBuffer<double>& buffer) noexcept;
     void filterBlock (juce::AudioBuffer<double>& buffer) noexcept;
     void endBlock() noexcept;
-    bool filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept;
+    bool filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept
+    {
+        return ! isFirstOrder() && buffer.getNumChannels() >= 2 && ! sectionPassesUnchanged (0) && ! sectionPassesUnchanged (1);
+    }
+
     // False when filterBlock would leave every channel as it is (sections at rest at 0 dB).
-    bool changesAnyChannel (const juce::AudioBuffer<double>& buffer) const noexcept;
+    bool changesAnyChannel (const juce::AudioBuffer<double>& buffer) const noexcept
+    {
+        return buffer.getNumChannels() > 0 && (! sectionPassesUnchanged (0) || (buffer.getNumChannels() > 1 && ! sectionPassesUnchanged (1)));
+    }
 
     static constexpr size_t maxFiltersInOnePass = 5;
 
@@ -163,6 +170,14 @@ public:
 
 private:
     static constexpr float minimumGain = 1.0e-5f;
+
+    bool isFirstOrder() const noexcept { return type == firstOrderLowPass || type == firstOrderHighPass; }
+
+    bool sectionPassesUnchanged (size_t channel) const noexcept
+    {
+        const auto* c = coefficients[channel].getRawCoefficients();
+        return isFirstOrder() ? biquad::passesUnchanged<1> (c, state[channel]) : biquad::passesUnchanged<2> (c, state[channel]);
+    }
 
     void setTargets (int firstIndex, double v0, double v1);
     void setModulationTargets (int firstIndex, double m0, double m1);
