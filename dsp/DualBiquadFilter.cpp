@@ -215,9 +215,6 @@ void DualBiquadFilter::updateCoefficients() noexcept
 
 void DualBiquadFilter::assignChangedCoefficients() noexcept
 {
-    if (! coefficientsPending)
-        return;
-
     coefficientsPending = false;
 
     for (size_t ch = 0; ch < 2; ++ch)
@@ -610,28 +607,22 @@ bool DualBiquadFilter::needsUpdate() const noexcept
     return false;
 }
 
-bool DualBiquadFilter::beginBlock (const juce::AudioBuffer<double>& buffer) noexcept
+void DualBiquadFilter::stepGlides() noexcept
 {
-    if (! settled)
+    const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
+
+    // A value that does not glide already holds its target: skipping would leave it as it is.
+    const auto skip = [steps] (auto& value)
     {
-        const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
+        if (value.isSmoothing())
+            value.skip (steps);
+    };
 
-        // A value that does not glide already holds its target: skipping would leave it as it is.
-        const auto skip = [steps] (auto& value)
-        {
-            if (value.isSmoothing())
-                value.skip (steps);
-        };
+    for (auto& value : baseValues)
+        skip (value);
 
-        for (auto& value : baseValues)
-            skip (value);
-
-        for (auto& offset : modulation)
-            skip (offset);
-    }
-
-    assignChangedCoefficients();
-    return ! bypassed && buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0;
+    for (auto& offset : modulation)
+        skip (offset);
 }
 
 void DualBiquadFilter::filterBlock (juce::AudioBuffer<double>& buffer) noexcept
@@ -644,13 +635,8 @@ void DualBiquadFilter::filterBlock (juce::AudioBuffer<double>& buffer) noexcept
         filterChannels<2> (buffer, numChannels);
 }
 
-void DualBiquadFilter::endBlock() noexcept
+void DualBiquadFilter::finishGlides() noexcept
 {
-    // New coefficients apply from the next block. Once everything has settled, recomputing would
-    // give the same coefficients again, so it is skipped.
-    if (settled)
-        return;
-
     if (needsUpdate())
         updateCoefficients();
     else

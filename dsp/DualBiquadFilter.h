@@ -127,9 +127,27 @@ public:
     // advances the glides, takes pending coefficients and says whether the block is filtered; then
     // filterBlock, or (when filtersBothChannelsInOnePass) the sections taken with sectionPair, run on
     // channels 0 and 1 and put back with storeSectionPair; then endBlock.
-    bool beginBlock (const juce::AudioBuffer<double>& buffer) noexcept;
+    bool beginBlock (const juce::AudioBuffer<double>& buffer) noexcept
+    {
+        if (! settled)
+            stepGlides();
+
+        if (coefficientsPending)
+            assignChangedCoefficients();
+
+        return ! bypassed && buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0;
+    }
+
     void filterBlock (juce::AudioBuffer<double>& buffer) noexcept;
-    void endBlock() noexcept;
+
+    // New coefficients apply from the next block. Once everything has settled, recomputing would
+    // give the same coefficients again, so it is skipped.
+    void endBlock() noexcept
+    {
+        if (! settled)
+            finishGlides();
+    }
+
     bool filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept
     {
         return ! isFirstOrder() && buffer.getNumChannels() >= 2 && ! sectionPassesUnchanged (0) && ! sectionPassesUnchanged (1);
@@ -195,6 +213,8 @@ private:
     const Angle& angleOf (int channel, double fs, double fc) noexcept;
     void assignCoefficients (int channel, float f, float qValue, float g) noexcept;
     void assignChangedCoefficients() noexcept;
+    void stepGlides() noexcept;
+    void finishGlides() noexcept;
     template <int order>
     void filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept;
 
