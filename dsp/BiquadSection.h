@@ -79,14 +79,20 @@ struct SectionPair
 
     void store (std::array<double, 2>& state0, std::array<double, 2>& state1) noexcept
     {
-        state0 = { { _mm_cvtsd_f64 (s1), _mm_cvtsd_f64 (s2) } };
-        state1 = { { _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1)), _mm_cvtsd_f64 (_mm_unpackhi_pd (s2, s2)) } };
+        const auto snapped1 = snappedToZero (s1);
+        const auto snapped2 = snappedToZero (s2);
+        _mm_storel_pd (&state0[0], snapped1);
+        _mm_storel_pd (&state0[1], snapped2);
+        _mm_storeh_pd (&state1[0], snapped1);
+        _mm_storeh_pd (&state1[1], snapped2);
+    }
 
-        for (auto* s : { &state0, &state1 })
-        {
-            snapToZero ((*s)[0]);
-            snapToZero ((*s)[1]);
-        }
+    // snapToZero on both lanes: a lane is kept only where it lies beyond the threshold on either
+    // side (so not-a-number lanes become 0 as well).
+    static __m128d snappedToZero (__m128d x) noexcept
+    {
+        const auto beyond = _mm_or_pd (_mm_cmplt_pd (x, _mm_set1_pd (-1.0e-8f)), _mm_cmpgt_pd (x, _mm_set1_pd (1.0e-8f)));
+        return _mm_and_pd (x, beyond);
     }
 
     const __m128d b0, b1, b2, a1, a2;

@@ -9,17 +9,20 @@
 namespace
 {
 constexpr float minimumQ = 1.0e-3f;
-constexpr float minimumGain = 1.0e-5f;
 constexpr float defaultFrequency = 5.0f; // what a frequency at or below 0 becomes
-
-bool isFirstOrder (int type) noexcept
-{
-    return type == DualBiquadFilter::firstOrderLowPass || type == DualBiquadFilter::firstOrderHighPass;
-}
 
 bool isValidRate (double rate) noexcept
 {
     return rate > 0.0 && std::isfinite (rate);
+}
+
+void copyCoefficients (const juce::dsp::IIR::Coefficients<double>& from, juce::dsp::IIR::Coefficients<double>& to, int count) noexcept
+{
+    const auto* source = from.getRawCoefficients();
+    auto* destination = to.getRawCoefficients();
+
+    for (int i = 0; i < count; ++i)
+        destination[i] = source[i];
 }
 
 // Settings no coefficients were computed from (NaN equals nothing), so the next assignment runs.
@@ -37,7 +40,7 @@ DualBiquadFilter::DualBiquadFilter (int filterType) : type (filterType)
     // coefficient storage nor the sections' state is reallocated after this.
     for (auto& c : coefficients)
     {
-        if (isFirstOrder (type))
+        if (isFirstOrder())
             c = std::array<double, 4> { { 1.0, 0.0, 1.0, 0.0 } };
         else
             c = std::array<double, 6> { { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 } };
@@ -55,9 +58,27 @@ void DualBiquadFilter::setTargets (int firstIndex, double v0, double v1)
         && baseValues[(size_t) firstIndex + 1].getTargetValue() == (float) v1)
         return;
 
-    baseValues[(size_t) firstIndex].setTargetValue ((float) v0);
-    baseValues[(size_t) firstIndex + 1].setTargetValue ((float) v1);
-    updateCoefficients();
+    retarget (baseValues, firstIndex, (float) v0, (float) v1);
+}
+
+// The effective values are a function of the current values alone, and a new target leaves those as
+// they are unless the glide is too short to take a step: then computing them again would give the
+// same. (Outside a block the effective values always follow the current values: a block's glide
+// steps are followed by endBlock, which computes them again unless they have settled where they
+// were, and resetSmoothing keeps them.)
+template <typename Value>
+void DualBiquadFilter::retarget (std::array<juce::SmoothedValue<Value>, numSettings>& values, int firstIndex, Value v0, Value v1) noexcept
+{
+    auto& first = values[(size_t) firstIndex];
+    auto& second = values[(size_t) firstIndex + 1];
+    const auto current0 = first.getCurrentValue(), current1 = second.getCurrentValue();
+    first.setTargetValue (v0);
+    second.setTargetValue (v1);
+
+    if (! (first.getCurrentValue() == current0 && second.getCurrentValue() == current1))
+        updateCoefficients();
+    else
+        settled = false;
 }
 
 void DualBiquadFilter::setFrequency (float f0, float f1)
@@ -107,18 +128,13 @@ void DualBiquadFilter::setModulationTargets (int firstIndex, double m0, double m
     if (settled && modulation[(size_t) firstIndex].getTargetValue() == m0 && modulation[(size_t) firstIndex + 1].getTargetValue() == m1)
         return;
 
-    modulation[(size_t) firstIndex].setTargetValue (m0);
-    modulation[(size_t) firstIndex + 1].setTargetValue (m1);
-    updateCoefficients();
+    retarget (modulation, firstIndex, m0, m1);
 }
 
 void DualBiquadFilter::setFrequencyModulation (double m0, double m1) { setModulationTargets (frequency0, m0, m1); }
 void DualBiquadFilter::setQModulation (double m0, double m1)         { setModulationTargets (q0, m0, m1); }
 void DualBiquadFilter::setGainModulation (double m0, double m1)      { setModulationTargets (gain0, m0, m1); }
 
-float DualBiquadFilter::getFrequency (int channel) const noexcept { return frequency[channel == 1 ? 1 : 0]; }
-float DualBiquadFilter::getQ (int channel) const noexcept         { return q[channel == 1 ? 1 : 0]; }
-float DualBiquadFilter::getGain (int channel) const noexcept      { return gain[channel == 1 ? 1 : 0]; }
 
 //==================================================================================================
 void DualBiquadFilter::prepare (const juce::dsp::ProcessSpec& newSpec)
@@ -199,9 +215,6 @@ void DualBiquadFilter::updateCoefficients() noexcept
 
 void DualBiquadFilter::assignChangedCoefficients() noexcept
 {
-    if (! coefficientsPending)
-        return;
-
     coefficientsPending = false;
 
     for (size_t ch = 0; ch < 2; ++ch)
@@ -213,7 +226,7 @@ void DualBiquadFilter::assignChangedCoefficients() noexcept
 
         // Both channels usually share their settings, and the coefficients are a function of them.
         if (ch == 1 && settings == assignedSettings[0])
-            std::copy (coefficients[0].coefficients.begin(), coefficients[0].coefficients.end(), coefficients[1].coefficients.begin());
+            copyCoefficients (coefficients[0], coefficients[1], isFirstOrder() ? 3 : 5);
         else
             assignCoefficients ((int) ch, settings[0], settings[1], settings[2]);
 
@@ -594,40 +607,36 @@ bool DualBiquadFilter::needsUpdate() const noexcept
     return false;
 }
 
-bool DualBiquadFilter::beginBlock (const juce::AudioBuffer<double>& buffer) noexcept
+void DualBiquadFilter::stepGlides() noexcept
 {
-    if (! settled)
+    const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
+
+    // A value that does not glide already holds its target: skipping would leave it as it is.
+    const auto skip = [steps] (auto& value)
     {
-        const int steps = juce::jmax (1, (int) (0.0001 * spec.sampleRate));
-
-        for (auto& value : baseValues)
+        if (value.isSmoothing())
             value.skip (steps);
+    };
 
-        for (auto& offset : modulation)
-            offset.skip (steps);
-    }
+    for (auto& value : baseValues)
+        skip (value);
 
-    assignChangedCoefficients();
-    return ! bypassed && buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0;
+    for (auto& offset : modulation)
+        skip (offset);
 }
 
 void DualBiquadFilter::filterBlock (juce::AudioBuffer<double>& buffer) noexcept
 {
     const int numChannels = juce::jmin (2, buffer.getNumChannels());
 
-    if (isFirstOrder (type))
+    if (isFirstOrder())
         filterChannels<1> (buffer, numChannels);
     else
         filterChannels<2> (buffer, numChannels);
 }
 
-void DualBiquadFilter::endBlock() noexcept
+void DualBiquadFilter::finishGlides() noexcept
 {
-    // New coefficients apply from the next block. Once everything has settled, recomputing would
-    // give the same coefficients again, so it is skipped.
-    if (settled)
-        return;
-
     if (needsUpdate())
         updateCoefficients();
     else
@@ -642,22 +651,4 @@ void DualBiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
         filterBlock (buffer);
 
     endBlock();
-}
-
-bool DualBiquadFilter::changesAnyChannel (const juce::AudioBuffer<double>& buffer) const noexcept
-{
-    const auto changes = [this] (size_t ch)
-    {
-        return isFirstOrder (type) ? ! biquad::passesUnchanged<1> (coefficients[ch].getRawCoefficients(), state[ch])
-                                   : ! biquad::passesUnchanged<2> (coefficients[ch].getRawCoefficients(), state[ch]);
-    };
-
-    return buffer.getNumChannels() > 0 && (changes (0) || (buffer.getNumChannels() > 1 && changes (1)));
-}
-
-bool DualBiquadFilter::filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept
-{
-    return ! isFirstOrder (type) && buffer.getNumChannels() >= 2
-           && ! biquad::passesUnchanged<2> (coefficients[0].getRawCoefficients(), state[0])
-           && ! biquad::passesUnchanged<2> (coefficients[1].getRawCoefficients(), state[1]);
 }

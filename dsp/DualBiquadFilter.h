@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cmath>
 
 // One filter section per channel (channels 0 and 1, each with its own frequency, Q and gain) of
 // one fixed response type. Every setting glides at block rate towards what the setters give, and
@@ -50,15 +51,30 @@ public:
     // Linear factors; g1 <= 0 means the same as g0. Gain is at least 1e-5.
     void setGain (float g0, float g1);
 
+    // True when setGain (g0, g1) would give both channels a new gain target: any setGain just
+    // before it would then leave no trace, as a glide given a new target restarts from its current
+    // value whatever target it had (only a target left as it is keeps a trace of the one before).
+    bool replacesGainTargets (float g0, float g1) const noexcept
+    {
+        if (! std::isfinite (g0) || ! std::isfinite (g1))
+            return false;
+
+        if (g1 <= 0.0f)
+            g1 = g0;
+
+        return juce::jmax (minimumGain, g0) != baseValues[gain0].getTargetValue()
+               && juce::jmax (minimumGain, g1) != baseValues[gain1].getTargetValue();
+    }
+
     // Targets of the relative offsets (m1 <= 0 means the same as m0).
     void setFrequencyModulation (double m0, double m1);
     void setQModulation (double m0, double m1);
     void setGainModulation (double m0, double m1);
 
     // The effective value of channel 1 when the argument is 1, else of channel 0.
-    float getFrequency (int channel) const noexcept;
-    float getQ (int channel) const noexcept;
-    float getGain (int channel) const noexcept;
+    float getFrequency (int channel) const noexcept { return frequency[channel == 1 ? 1 : 0]; }
+    float getQ (int channel) const noexcept { return q[channel == 1 ? 1 : 0]; }
+    float getGain (int channel) const noexcept { return gain[channel == 1 ? 1 : 0]; }
 
     bool isBypassed() const noexcept { return bypassed; }
     void setBypassed (bool shouldBeBypassed) noexcept { bypassed = shouldBeBypassed; }
@@ -111,12 +127,37 @@ public:
     // advances the glides, takes pending coefficients and says whether the block is filtered; then
     // filterBlock, or (when filtersBothChannelsInOnePass) the sections taken with sectionPair, run on
     // channels 0 and 1 and put back with storeSectionPair; then endBlock.
-    bool beginBlock (const juce::AudioBuffer<double>& buffer) noexcept;
+    bool beginBlock (const juce::AudioBuffer<double>& buffer) noexcept
+    {
+        if (! settled)
+            stepGlides();
+
+        if (coefficientsPending)
+            assignChangedCoefficients();
+
+        return ! bypassed && buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0;
+    }
+
     void filterBlock (juce::AudioBuffer<double>& buffer) noexcept;
-    void endBlock() noexcept;
-    bool filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept;
+
+    // New coefficients apply from the next block. Once everything has settled, recomputing would
+    // give the same coefficients again, so it is skipped.
+    void endBlock() noexcept
+    {
+        if (! settled)
+            finishGlides();
+    }
+
+    bool filtersBothChannelsInOnePass (const juce::AudioBuffer<double>& buffer) const noexcept
+    {
+        return ! isFirstOrder() && buffer.getNumChannels() >= 2 && ! sectionPassesUnchanged (0) && ! sectionPassesUnchanged (1);
+    }
+
     // False when filterBlock would leave every channel as it is (sections at rest at 0 dB).
-    bool changesAnyChannel (const juce::AudioBuffer<double>& buffer) const noexcept;
+    bool changesAnyChannel (const juce::AudioBuffer<double>& buffer) const noexcept
+    {
+        return buffer.getNumChannels() > 0 && (! sectionPassesUnchanged (0) || (buffer.getNumChannels() > 1 && ! sectionPassesUnchanged (1)));
+    }
 
     static constexpr size_t maxFiltersInOnePass = 5;
 
@@ -146,8 +187,20 @@ public:
     std::array<juce::SmoothedValue<double>, numSettings> modulation;
 
 private:
+    static constexpr float minimumGain = 1.0e-5f;
+
+    bool isFirstOrder() const noexcept { return type == firstOrderLowPass || type == firstOrderHighPass; }
+
+    bool sectionPassesUnchanged (size_t channel) const noexcept
+    {
+        const auto* c = coefficients[channel].getRawCoefficients();
+        return isFirstOrder() ? biquad::passesUnchanged<1> (c, state[channel]) : biquad::passesUnchanged<2> (c, state[channel]);
+    }
+
     void setTargets (int firstIndex, double v0, double v1);
     void setModulationTargets (int firstIndex, double m0, double m1);
+    template <typename Value>
+    void retarget (std::array<juce::SmoothedValue<Value>, numSettings>& values, int firstIndex, Value v0, Value v1) noexcept;
     bool needsUpdate() const noexcept;
     float effectiveValue (int index) const noexcept;
     float settledValue (int index) const noexcept;
@@ -160,6 +213,8 @@ private:
     const Angle& angleOf (int channel, double fs, double fc) noexcept;
     void assignCoefficients (int channel, float f, float qValue, float g) noexcept;
     void assignChangedCoefficients() noexcept;
+    void stepGlides() noexcept;
+    void finishGlides() noexcept;
     template <int order>
     void filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept;
 

@@ -11,6 +11,9 @@ constexpr double floorDb = -100.0;
 constexpr double kneeMarginDb = 1.0e-3;
 constexpr double largestKneeStartDb = 1000.0;
 
+// How far below the knee start a quiet level found for an earlier, lower one may stay.
+constexpr double quietLevelSlackDb = 0.005;
+
 // 10^(db / 20), or less by a few parts in 10^12: a quiet level only has to lie below the knee, so it
 // needs no correctly rounded power (the blend of the tape model moves thresholds every block), and
 // the base-2 exponential costs half of pow. The factor covers the roundings of the exponent and of
@@ -54,9 +57,19 @@ void DynamicsUnit::update() noexcept
 
     if (knee != kneeOfQuietLevel)
     {
+        // The quiet level is a shortcut only: every level below the knee gives 0 dB by the law as
+        // well, so a quiet level found for a lower knee start gives the same gains. It stays while
+        // the knee start has risen by less than quietLevelSlackDb (the blend of the tape model moves
+        // thresholds by small steps every block), so that it still reaches close to the knee.
         const auto kneeStartDb = thresholdDb - kneeDb / 2.0 - kneeMarginDb;
-        quietLevel = kneeStartDb > floorDb && kneeStartDb < largestKneeStartDb ? gainAtMost (kneeStartDb) : 0.0;
-        quietSquaredLevel = quietLevel * quietLevel * (1.0 - 1.0e-6);
+
+        if (! (kneeStartDb >= kneeStartOfQuietLevel && kneeStartDb < kneeStartOfQuietLevel + quietLevelSlackDb))
+        {
+            quietLevel = kneeStartDb > floorDb && kneeStartDb < largestKneeStartDb ? gainAtMost (kneeStartDb) : 0.0;
+            quietSquaredLevel = quietLevel * quietLevel * (1.0 - 1.0e-6);
+            kneeStartOfQuietLevel = kneeStartDb;
+        }
+
         kneeOfQuietLevel = knee;
     }
 }
@@ -79,6 +92,7 @@ void DynamicsUnit::updateLike (const DynamicsUnit& other) noexcept
     timesOfCoefficients = times;
     quietLevel = other.quietLevel;
     quietSquaredLevel = other.quietSquaredLevel;
+    kneeStartOfQuietLevel = other.kneeStartOfQuietLevel;
     kneeOfQuietLevel = knee;
 }
 

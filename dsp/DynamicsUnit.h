@@ -71,4 +71,5 @@ private:
     // equals nothing, before the first update).
     std::array<double, 3> timesOfCoefficients { { std::nan (""), std::nan (""), std::nan ("") } };
     std::array<double, 2> kneeOfQuietLevel { { std::nan (""), std::nan ("") } };
+    double kneeStartOfQuietLevel = std::nan ("");  // what the quiet level was found for
 };

@@ -55,7 +55,8 @@ void PeakHolder::reset() noexcept
 
 void PeakHolder::pushValue (double x) noexcept
 {
-    if (resetPending.exchange (false, std::memory_order_acquire))
+    // A plain read first: the exchange, a locked instruction, only when a reset is pending.
+    if (resetPending.load (std::memory_order_relaxed) && resetPending.exchange (false, std::memory_order_acquire))
         ramp.setCurrentAndTargetValue (restValue);
 
     // One block has passed since the previous push.

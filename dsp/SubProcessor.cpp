@@ -28,6 +28,12 @@ float dbToGain (double db) noexcept
 {
     return db > floorDb ? (float) std::pow (10.0, db / 20.0) : 0.0f;
 }
+
+// The band filter's gain for the gain slot's value alone.
+float staticGain (float db) noexcept
+{
+    return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+}
 } // namespace
 
 SubProcessor::SubProcessor()
@@ -58,16 +64,15 @@ void SubProcessor::setParameter (int slot, float newValue)
         case onSlot:               bandFilter.setBypassed (newValue == 0.0f); break;
         case frequencySlot:        bandFilter.setFrequency (newValue, newValue); break;
         case qSlot:                bandFilter.setQ (newValue, newValue); break;
-        case gainSlot:
-        {
-            const auto g = newValue > -100.0f ? std::pow (10.0f, newValue / 20.0f) : 0.0f;
-            bandFilter.setGain (g, g);
-            break;
-        }
+        case gainSlot:             deferStaticGain (newValue); break;
         case thresholdSlot:        setDetectors ([v] (DynamicsUnit& d) { d.thresholdDb = v; }); break;
         case attackSlot:           setDetectors ([v] (DynamicsUnit& d) { d.attackMs = v; }); break;
         case releaseSlot:          setDetectors ([v] (DynamicsUnit& d) { d.releaseMs = v; }); break;
-        case ratioSlot:            setDetectors ([v] (DynamicsUnit& d) { d.ratio = v > 0.0 ? v : 1.0; }); break;
+        // The ratio is read per sample; nothing the detectors compute in update depends on it.
+        case ratioSlot:
+            for (auto& d : detectors)
+                d.ratio = v > 0.0 ? v : 1.0;
+            break;
         case kneeSlot:             setDetectors ([v] (DynamicsUnit& d) { d.kneeDb = v; }); break;
         case sideChainLowPassSlot: sidechainLowPass.setFrequency (newValue, newValue); break;
         case sideChainHighPassSlot: sidechainHighPass.setFrequency (newValue, newValue); break;
@@ -95,6 +100,31 @@ void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     // A new stream starts from no gain change rather than from the last one's average.
     averageGainDb = { { 0.0, 0.0 } };
+
+    // The filter's preparation has dropped every gain target, a deferred one too.
+    staticGainDeferred = false;
+}
+
+// The gain slot's own gain is replaced by setDynamicGains before any block is filtered, so it is
+// given to the band filter only where it would leave a trace: when the dynamic gains leave a target
+// as it is (a glide given the slot's gain in between would have restarted). The level analysis gives
+// the slot a new value every block, and this spares its power and retargeting. A second value before
+// the next block sends the first one on at once, so that the filter sees every value in order.
+void SubProcessor::deferStaticGain (float db) noexcept
+{
+    giveDeferredStaticGain();
+    deferredStaticGainDb = db;
+    staticGainDeferred = true;
+}
+
+void SubProcessor::giveDeferredStaticGain() noexcept
+{
+    if (! staticGainDeferred)
+        return;
+
+    staticGainDeferred = false;
+    const auto g = staticGain (deferredStaticGainDb);
+    bandFilter.setGain (g, g);
 }
 
 //==================================================================================================
@@ -154,7 +184,7 @@ bool SubProcessor::rightCarriesSignal (const juce::AudioBuffer<double>& main) no
 // The gains are the band filter's before this block's setDynamicGains.
 void SubProcessor::pushBandGain (float leftGain, float rightGain, bool rightInputCarriesSignal) noexcept
 {
-    const auto left = displayDb (leftGain);
+    const auto left = leftGainDb.of (leftGain, displayDb);
 
     if (spec.numChannels == 1)
     {
@@ -176,10 +206,17 @@ void SubProcessor::setDynamicGains() noexcept
 
     const auto leftDb = staticDb + sign * averageGainDb[0];
     const auto rightDb = staticDb + sign * averageGainDb[1];
-    const auto left = dbToGain (leftDb);
+    const auto left = leftGain.of (leftDb, dbToGain);
 
     // Both channels often measure the same (0 dB below the knee): one power serves both.
-    bandFilter.setGain (left, rightDb == leftDb ? left : dbToGain (rightDb));
+    const auto right = rightDb == leftDb ? left : dbToGain (rightDb);
+
+    if (bandFilter.replacesGainTargets (left, right))
+        staticGainDeferred = false;
+    else
+        giveDeferredStaticGain();
+
+    bandFilter.setGain (left, right);
 }
 
 void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain) noexcept

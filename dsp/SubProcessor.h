@@ -2,6 +2,7 @@
 
 #include "dsp/DualBiquadFilter.h"
 #include "dsp/DynamicsUnit.h"
+#include "dsp/LastResult.h"
 #include "dsp/PeakHolder.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -89,6 +90,8 @@ private:
     void pushBandGain (float leftGain, float rightGain, bool rightInputCarriesSignal) noexcept;
     static void filterMainsInOnePass (SubProcessor* bands, size_t count, juce::AudioBuffer<double>& main) noexcept;
     void setDynamicGains() noexcept;
+    void deferStaticGain (float db) noexcept;
+    void giveDeferredStaticGain() noexcept;
 
     template <typename Setter>
     void setDetectors (Setter&& setter) noexcept;
@@ -101,4 +104,14 @@ private:
     PeakHolder bandGainMeter;
     std::array<DynamicsUnit, 2> detectors;
     std::array<double, 2> averageGainDb { { 0.0, 0.0 } };
+
+    // The left channel's gain and its value in dB often stay from one block to the next (a band whose
+    // slot gain stays and whose side chain stays under the knee, where the right channel takes the
+    // left one's).
+    LastResult<double, float> leftGain;
+    LastResult<float, float> leftGainDb;
+
+    // The gain slot's last value, not yet given to the band filter.
+    float deferredStaticGainDb = 0.0f;
+    bool staticGainDeferred = false;
 };

@@ -273,8 +273,7 @@ bool SubProcessor::startsSideChainInOnePass (const juce::AudioBuffer<double>& si
     runHighPass = sidechainHighPass.beginBlock (sideChain);
 
     return runLowPass && runHighPass && sideChain.getNumChannels() == 2
-           && std::all_of (detectors.begin(), detectors.end(),
-                           [] (const DynamicsUnit& d) { return d.detector.mode == EnvelopeDetector::rmsMode; })
+           && detectors[0].detector.mode == EnvelopeDetector::rmsMode && detectors[1].detector.mode == EnvelopeDetector::rmsMode
            && sidechainLowPass.filtersBothChannelsInOnePass (sideChain)
            && sidechainHighPass.filtersBothChannelsInOnePass (sideChain);
 }

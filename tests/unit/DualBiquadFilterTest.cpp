@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -915,6 +916,132 @@ TEST (DualBiquadFilter, CoefficientsAreTheFrameworksToTheBit)
                 check (biquad::Section<1> (expected.getRawCoefficients(), rest));
             else
                 check (biquad::Section<2> (expected.getRawCoefficients(), rest));
+        }
+    }
+}
+
+// Setters come in bursts between blocks (the level analysis gives some of them every block, several
+// of them again unchanged). A filter given such bursts filters, and reports its settings, exactly as
+// one that recomputes everything at once after every setter, at any rate (below 1 kHz a glide is too
+// short to take a step, and a setter moves the value at once) and block length.
+TEST (DualBiquadFilter, SettersInBurstsGiveWhatRecomputingAfterEachGives)
+{
+    constexpr float frequencies[] = { 300.0f, 300.0f, 1200.0f, 5000.0f, 0.0f };
+    constexpr float qs[] = { 0.7f, 2.0f, 2.0f, 0.0f };
+    constexpr float gains[] = { 1.0f, 1.0f, 2.5f, 0.3f, 0.0f, 1.0e-7f };
+    constexpr double offsets[] = { 0.0, 0.0, 0.25, -0.5, 0.0 };
+    constexpr double rates[] = { 44100.0, 800.0, 96000.0 };
+    const int blockSizes[] = { 1, 1, 3, 16, 1, 64, 2 };
+
+    for (const auto type : { (int) DualBiquadFilter::peak, (int) DualBiquadFilter::lowShelf, (int) DualBiquadFilter::bandPass,
+                             (int) DualBiquadFilter::firstOrderHighPass })
+    {
+        SCOPED_TRACE (type);
+        DualBiquadFilter bursts (type), recomputing (type);
+        juce::Random random (type + 11);
+        int differingSamples = 0, differingSettings = 0;
+
+        for (int block = 0; block < 6000; ++block)
+        {
+            if (block % 2000 == 0)
+                for (auto* f : { &bursts, &recomputing })
+                    f->prepare ({ rates[block / 2000], 64, 2 });
+
+            // Now and then the glides are cut short where they are.
+            if (random.nextInt (50) == 0)
+                for (auto* f : { &bursts, &recomputing })
+                    f->resetSmoothing();
+
+            // Up to four setters, each with values that repeat, return and sometimes part the channels.
+            for (int k = random.nextInt (5); k > 0; --k)
+            {
+                const auto pick = [&random] (const auto& values) { return values[(size_t) random.nextInt ((int) std::size (values))]; };
+                const auto setter = random.nextInt (6);
+                const auto a = pick (frequencies), b = random.nextBool() ? a : pick (frequencies);
+                const auto qA = pick (qs), qB = random.nextBool() ? qA : pick (qs);
+                const auto gA = pick (gains), gB = random.nextBool() ? gA : pick (gains);
+                const auto mA = pick (offsets), mB = pick (offsets);
+
+                for (auto* f : { &bursts, &recomputing })
+                {
+                    switch (setter)
+                    {
+                        case 0:  f->setFrequency (a, b); break;
+                        case 1:  f->setQ (qA, qB); break;
+                        case 2:
+                        case 3:  f->setGain (gA, gB); break;
+                        case 4:  f->setGainModulation (mA, mB); break;
+                        default: f->setFrequencyModulation (mA, mB); break;
+                    }
+                }
+
+                recomputing.updateCoefficients();
+            }
+
+            const auto n = blockSizes[block % (int) std::size (blockSizes)];
+            auto a = sineBlock (2, n, 900.0, block * 7);
+            auto b = a;
+            bursts.process (a);
+            recomputing.process (b);
+            differingSamples += ! (sameSamples (a, 0, b, 0) && sameSamples (a, 1, b, 1));
+
+            for (const int ch : { 0, 1 })
+                differingSettings += bursts.getFrequency (ch) != recomputing.getFrequency (ch) || bursts.getQ (ch) != recomputing.getQ (ch)
+                                     || bursts.getGain (ch) != recomputing.getGain (ch);
+        }
+
+        EXPECT_EQ (differingSamples, 0);
+        EXPECT_EQ (differingSettings, 0);
+    }
+}
+
+// Both channels filtered in one pass snap their states to 0 at the end of a block as a channel
+// filtered on its own does: a decay into silence ends on the same bits, and a sample that is not a
+// number leaves no trace after its block.
+TEST (DualBiquadFilter, ChannelsInOnePassSettleAsAChannelOnItsOwn)
+{
+    for (const auto type : { (int) DualBiquadFilter::lowPass, (int) DualBiquadFilter::peak })
+    {
+        SCOPED_TRACE (type);
+        DualBiquadFilter pair (type), single (type);
+
+        for (auto* f : { &pair, &single })
+        {
+            f->prepare (stereo);
+            f->setFrequency (2000.0f, 2000.0f);
+            f->setGain (3.0f, 3.0f);
+        }
+
+        for (int block = 0; block < 200; ++block)
+        {
+            const int n = 1 + block % 5;
+            juce::AudioBuffer<double> both (2, n), one (1, n);
+
+            // Bursts of tiny and ordinary levels, with silence between them, and one NaN.
+            const auto level = block % 40 < 3 ? (block % 80 < 40 ? 1.0e-7 : 0.5) : 0.0;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto x = block == 120 && i == 0 ? std::nan ("") : level * std::sin (0.3 * (block * 5 + i));
+                both.setSample (0, i, x);
+                both.setSample (1, i, x);
+                one.setSample (0, i, x);
+            }
+
+            pair.process (both);
+            single.process (one);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto expected = one.getSample (0, i);
+
+                for (const int ch : { 0, 1 })
+                {
+                    const auto actual = both.getSample (ch, i);
+                    ASSERT_TRUE (std::memcmp (&actual, &expected, sizeof (double)) == 0 || (std::isnan (actual) && std::isnan (expected)))
+                        << "block " << block << ", sample " << i << ", channel " << ch << ": " << actual << " against " << expected;
+                }
+            }
         }
     }
 }

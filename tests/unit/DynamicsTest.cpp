@@ -220,6 +220,53 @@ TEST (DynamicsUnit, QuietLevelLiesJustBelowTheKnee)
     }
 }
 
+// The tape model's blend moves a band's threshold a little every block, up and down, and now and then
+// far; the knee changes too. A unit given such a walk measures, sample for sample, exactly as a unit
+// updated afresh for the settings of the moment from the same follower state, in both detector modes.
+TEST (DynamicsUnit, ThresholdsThatWalkMeasureAsIfUpdatedAfresh)
+{
+    for (const int mode : { EnvelopeDetector::rmsMode, 0 })
+    {
+        SCOPED_TRACE (mode);
+        juce::Random random (mode + 40);
+        DynamicsUnit walking;
+        walking.detector.mode = mode;
+        walking.ratio = 4.0;
+        walking.prepare (specAt (44100.0, 1));
+        double threshold = -30.0;
+        int differing = 0;
+
+        for (int step = 0; step < 100000; ++step)
+        {
+            threshold += random.nextInt (200) == 0 ? 40.0 * (random.nextDouble() - 0.5) : 0.1 * (random.nextDouble() - 0.45);
+            threshold = juce::jlimit (-120.0, 20.0, threshold);
+            walking.thresholdDb = threshold;
+
+            if (step % 3000 == 0)
+                walking.kneeDb = step % 6000 == 0 ? 0.0 : 8.0 * random.nextDouble();
+
+            walking.update();
+
+            DynamicsUnit fresh;
+            fresh.detector.mode = mode;
+            fresh.thresholdDb = walking.thresholdDb;
+            fresh.kneeDb = walking.kneeDb;
+            fresh.ratio = walking.ratio;
+            fresh.prepare (specAt (44100.0, 1));
+            fresh.detector.envelope = walking.detector.envelope;
+
+            // Levels about the knee's start, where a quiet level above it would show, half of them
+            // within a fiftieth of a dB.
+            const auto spreadDb = step % 2 == 0 ? 1.0 : 0.02;
+            const auto x = toGain (threshold - walking.kneeDb / 2.0 + spreadDb * (2.0 * random.nextDouble() - 1.0));
+            const auto gain = walking.computeGain (x);
+            differing += gain != fresh.computeGain (x) || walking.lastGainDb != fresh.lastGainDb;
+        }
+
+        EXPECT_EQ (differing, 0);
+    }
+}
+
 // A band's second channel takes what the first computed for the same settings; it must then measure
 // exactly as a unit that computed them itself, and compute its own for other settings.
 TEST (DynamicsUnit, UpdatedLikeAnotherMeasuresAsIfUpdatedItself)

@@ -1,4 +1,5 @@
 #include "dsp/DualBiquadFilter.h"
+#include "dsp/PeakHolder.h"
 #include "dsp/SubProcessor.h"
 #include "support/AllocationCounter.h"
 
@@ -567,6 +568,91 @@ TEST (SubProcessorSeries, BandsInOnePassGiveExactlyWhatEachBandGivesInTurn)
         }
 
         EXPECT_EQ (differingSamples, 0);
+        EXPECT_EQ (differingDisplays, 0);
+    }
+}
+
+// The level analysis gives the gain slot new values every block, often several in a row, values
+// that repeat and return, and ones beyond every range. Whatever their order, the band filters its
+// main input exactly as a peak filter given each slot gain as it comes and the band's dynamic gain
+// before each block (here the slot's own, the side chain being silent), and displays that filter's
+// gain in dB through a holder of its own.
+TEST (SubProcessorDynamics, GainSlotValuesInBurstsFilterAndDisplayAsIfEachWereGivenAtOnce)
+{
+    // Some of them (-29.63, -25.93, -1.37) round to other single-precision gains as the slot's own
+    // than as the dynamic gain.
+    const float slotGains[] = { 3.0f, -29.63f, -29.63f, -25.93f, -1.37f, -1.37f, 0.0f, std::nextafter (3.0f, 4.0f),
+                                -100.0f, -120.0f, std::nanf (""), INFINITY, 400.0f, 800.0f };
+    const auto slotGain = [] (float db) { return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f; };
+    const auto dynamicGain = [] (double db) { return db > -100.0 ? (float) std::pow (10.0, db / 20.0) : 0.0f; };
+
+    for (const bool inSeries : { false, true })
+    {
+        SCOPED_TRACE (inSeries ? "in series" : "on its own");
+        SubProcessor band;
+        DualBiquadFilter expectedFilter (DualBiquadFilter::peak);
+        PeakHolder expectedDisplay;
+        juce::Random random (inSeries ? 5 : 3);
+        juce::AudioBuffer<double> main (2, 16), expected (2, 16), side (2, 16), copy (2, 16);
+        float slotDb = 0.0f;
+        int differingBlocks = 0, differingDisplays = 0;
+
+        for (int block = 0; block < 8000; ++block)
+        {
+            if (block % 4000 == 0)
+            {
+                const juce::dsp::ProcessSpec spec { block == 0 ? 48000.0 : 44100.0, 16, 2 };
+                band.prepare (spec);
+                expectedFilter.prepare (spec);
+                expectedDisplay.setReleaseTime (600.0f);
+                expectedDisplay.setHoldTime (10.0f);
+                expectedDisplay.prepare (spec);
+                band.setParameter (SubProcessor::onSlot, 1.0f);
+                band.setParameter (SubProcessor::frequencySlot, 2000.0f);
+                band.setParameter (SubProcessor::qSlot, 1.5f);
+                expectedFilter.setFrequency (2000.0f, 2000.0f);
+                expectedFilter.setQ (1.5f, 1.5f);
+            }
+
+            for (int k = random.nextInt (4); k > 0; --k)
+            {
+                slotDb = slotGains[(size_t) random.nextInt ((int) std::size (slotGains))];
+                band.setParameter (SubProcessor::gainSlot, slotDb);
+                expectedFilter.setGain (slotGain (slotDb), slotGain (slotDb));
+            }
+
+            const int n = random.nextInt (5) == 0 ? 16 : 1;
+
+            for (auto* b : { &main, &expected, &side })
+                b->setSize (2, n, false, false, true);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    main.setSample (ch, i, random.nextDouble() - 0.5);
+
+            side.clear();
+            expected.makeCopyOf (main, true);
+            copy.makeCopyOf (side, true);
+
+            if (inSeries)
+                SubProcessor::processInSeries (&band, 1, main, side, copy);
+            else
+                band.process (main, copy);
+
+            const auto shownGain = expectedFilter.getGain (0);
+            expectedDisplay.pushValue (shownGain > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (shownGain)) : -100.0f);
+
+            const auto gain = dynamicGain ((double) slotDb);
+            expectedFilter.setGain (gain, gain);
+            expectedFilter.process (expected);
+
+            for (int ch = 0; ch < 2; ++ch)
+                differingBlocks += std::memcmp (main.getReadPointer (ch), expected.getReadPointer (ch), (size_t) n * sizeof (double)) != 0;
+
+            differingDisplays += band.getBandGainDb() != expectedDisplay.getValue();
+        }
+
+        EXPECT_EQ (differingBlocks, 0);
         EXPECT_EQ (differingDisplays, 0);
     }
 }
