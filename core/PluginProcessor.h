@@ -172,7 +172,7 @@ private:
 
     void startHostBlock (int numSamples);
     void processBlockDriver (juce::AudioBuffer<double>& buffer);
-    void processChain (juce::AudioBuffer<double>& buffer, bool bypassed);
+    void processChain (juce::AudioBuffer<double>& buffer, const juce::AudioBuffer<double>& dry);
     void alignThruPath (juce::AudioBuffer<double>& buffer, bool tapeOn);
     void processBypassedBlock (juce::AudioBuffer<double>& buffer);
     template <typename Sample, typename Step>
@@ -217,8 +217,8 @@ private:
     void loadStartUpPreset();
 
     //==============================================================================================
-    juce::AudioBuffer<double> dryBuffer, workBuffer, delayedDryBuffer, sideChainBuffer, bandSideChainBuffer,
-                              conversionBuffer, thruBuffer;
+    juce::AudioBuffer<double> dryBuffer, delayedDryBuffer, sideChainBuffer, bandSideChainBuffer, conversionBuffer;
+    juce::AudioBuffer<double> silentBuffer; // zeros of the prepared shape
     double currentSampleRate = 44100.0;
     int currentBlockSize = 512;
     int currentNumChannels = 2;

@@ -125,23 +125,29 @@ void PluginProcessor::processBypassedBlock (juce::AudioBuffer<double>& buffer)
 {
     // The delay is fed on every block, so switching bypass on never replays old audio.
     if (isLatencyReported())
-    {
         latencyDelay->process (buffer);
-        return;
-    }
-
-    delayedDryBuffer.makeCopyOf (buffer, true);
-    latencyDelay->process (delayedDryBuffer);
+    else
+        latencyDelay->feed (buffer);
 }
 
 void PluginProcessor::processBlockDriver (juce::AudioBuffer<double>& buffer)
 {
     replaceNonFiniteSamples (buffer);
-    dryBuffer.makeCopyOf (buffer, true);
-    delayedDryBuffer.makeCopyOf (dryBuffer, true);
-    latencyDelay->process (delayedDryBuffer);
 
     const bool bypassed = bypassValue.load() != 0.0f;
+    const bool latencyReported = isLatencyReported();
+
+    // While a latency is reported the processed signal arrives that much later than the block as
+    // received, so the dry share of the mix, and the block a bypass passes on, come from the latency
+    // delay (a mix below 100 % would comb). The delay takes every block either way, so switching
+    // never replays old audio.
+    if (latencyReported)
+        latencyDelay->process (buffer, delayedDryBuffer);
+    else
+        latencyDelay->feed (buffer);
+
+    if (bypassed || ! latencyReported)
+        dryBuffer.makeCopyOf (buffer, true);
 
     if (bypassed)
         buffer.clear();
@@ -149,7 +155,8 @@ void PluginProcessor::processBlockDriver (juce::AudioBuffer<double>& buffer)
     if (ioRawInState.load() == 0.0f)
         measureInput (buffer);
 
-    processChain (buffer, bypassed);
+    // A bypassed block runs silence through the chain, so its states decay; silence is its dry share too.
+    processChain (buffer, bypassed ? silentBuffer : latencyReported ? delayedDryBuffer : dryBuffer);
 
     updatePeakHistory (buffer, 0, outputLeft);
     updatePeakHistory (buffer, 1, outputRight);
@@ -157,7 +164,7 @@ void PluginProcessor::processBlockDriver (juce::AudioBuffer<double>& buffer)
     measureChannelLevel (buffer, 1, outputLevelRight);
 
     if (bypassed)
-        buffer.makeCopyOf (isLatencyReported() ? delayedDryBuffer : dryBuffer, true);
+        buffer.makeCopyOf (latencyReported ? delayedDryBuffer : dryBuffer, true);
 }
 
 // A sample that is not a finite number would stay in every filter state of the chain until the next
@@ -178,10 +185,10 @@ void PluginProcessor::measureInput (const juce::AudioBuffer<double>& buffer)
     measureChannelLevel (buffer, 1, inputLevelRight);
 }
 
-void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypassed)
+// Processes the block in place; dry is the block as the mix takes it for its dry share.
+void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, const juce::AudioBuffer<double>& dry)
 {
-    auto& w = workBuffer;
-    w.makeCopyOf (buffer, true);
+    auto& w = buffer;
 
     const bool tapeOn = activeTapeSwitch.load() == 0;
     const auto formula = activeFormula.load();
@@ -316,15 +323,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypa
     }
 
     outputGainStage->process (w);
-
-    // While a latency is reported the processed signal arrives that much later than the block as
-    // received, so the dry share is taken from the latency delay too (a mix below 100 % would comb).
-    if (isLatencyReported() && ! bypassed)
-        buffer.makeCopyOf (delayedDryBuffer, true);
-
-    auto& wet = dryWetStage->storedBuffer;
-    wet.makeCopyOf (w, true);
-    dryWetStage->mix (buffer);
+    dryWetStage->mixInto (dry, w);
 
     if (tapeOn && ! isNonRealtime())
         buffer.applyGain ((double) fadeGain.load());
@@ -343,8 +342,7 @@ void PluginProcessor::alignThruPath (juce::AudioBuffer<double>& buffer, bool tap
         return;
     }
 
-    thruBuffer.makeCopyOf (buffer, true);
-    thruDelay->process (thruBuffer);
+    thruDelay->feed (buffer);
 }
 
 void PluginProcessor::invertPolarity (juce::AudioBuffer<double>& buffer)

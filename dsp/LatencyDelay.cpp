@@ -111,6 +111,46 @@ void LatencyDelay::process (juce::AudioBuffer<double>& block) noexcept
     }
 }
 
+void LatencyDelay::process (const juce::AudioBuffer<double>& input, juce::AudioBuffer<double>& output) noexcept
+{
+    const int numChannels = input.getNumChannels();
+    const int n = input.getNumSamples();
+    output.setSize (numChannels, n, false, false, true);
+
+    const int delayedChannels = delays() ? juce::jmin (numChannels, ring.getNumChannels()) : 0;
+
+    for (int ch = delayedChannels; ch < numChannels; ++ch)
+        output.copyFrom (ch, 0, input, ch, 0, n);
+
+    if (! delays())
+        return;
+
+    const int runLength = maxRunLength();
+
+    for (int start = 0; start < n; start += runLength)
+    {
+        const int length = juce::jmin (runLength, n - start);
+        writeRun (input, start, length);
+        readRun (output, start, length);
+    }
+}
+
+void LatencyDelay::feed (const juce::AudioBuffer<double>& block) noexcept
+{
+    if (! delays())
+        return;
+
+    const int runLength = maxRunLength();
+    const int n = block.getNumSamples();
+
+    for (int start = 0; start < n; start += runLength)
+    {
+        const int length = juce::jmin (runLength, n - start);
+        writeRun (block, start, length);
+        writePos = (writePos + length) % size;
+    }
+}
+
 void LatencyDelay::writeBlock (const juce::AudioBuffer<double>& block) noexcept
 {
     if (bypassed)
