@@ -177,9 +177,17 @@ private:
     void processBypassedBlock (juce::AudioBuffer<double>& buffer);
     template <typename Sample, typename Step>
     void forEachChunk (juce::AudioBuffer<Sample>& hostBuffer, Step&& step);
-    void updatePeakHistory (const juce::AudioBuffer<double>& buffer, int row, int meterChannel);
-    void measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle);
-    void measureInput (const juce::AudioBuffer<double>& buffer);
+    // A channel's level as measured for a meter: its linear value and that value in dB.
+    struct MeasuredLevel
+    {
+        int channel = -1; // none measured
+        double linear = 0.0, db = 0.0;
+    };
+
+    MeasuredLevel updatePeakHistory (const juce::AudioBuffer<double>& buffer, int row, int meterChannel);
+    void measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle, int inputChannels,
+                              const MeasuredLevel& rms);
+    void measureLevels (const juce::AudioBuffer<double>& buffer, int firstMeter, NeedleLevel& left, NeedleLevel& right);
     static void invertPolarity (juce::AudioBuffer<double>& buffer);
     static void replaceNonFiniteSamples (juce::AudioBuffer<double>& buffer);
     bool isLatencyReported() const;

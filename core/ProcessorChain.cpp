@@ -153,15 +153,12 @@ void PluginProcessor::processBlockDriver (juce::AudioBuffer<double>& buffer)
         buffer.clear();
 
     if (ioRawInState.load() == 0.0f)
-        measureInput (buffer);
+        measureLevels (buffer, inputLeft, inputLevelLeft, inputLevelRight);
 
     // A bypassed block runs silence through the chain, so its states decay; silence is its dry share too.
     processChain (buffer, bypassed ? silentBuffer : latencyReported ? delayedDryBuffer : dryBuffer);
 
-    updatePeakHistory (buffer, 0, outputLeft);
-    updatePeakHistory (buffer, 1, outputRight);
-    measureChannelLevel (buffer, 0, outputLevelLeft);
-    measureChannelLevel (buffer, 1, outputLevelRight);
+    measureLevels (buffer, outputLeft, outputLevelLeft, outputLevelRight);
 
     if (bypassed)
         buffer.makeCopyOf (latencyReported ? delayedDryBuffer : dryBuffer, true);
@@ -177,12 +174,14 @@ void PluginProcessor::replaceNonFiniteSamples (juce::AudioBuffer<double>& buffer
                 *sample = 0.0;
 }
 
-void PluginProcessor::measureInput (const juce::AudioBuffer<double>& buffer)
+// The histories of meter channels firstMeter and firstMeter + 1, then the two needles.
+void PluginProcessor::measureLevels (const juce::AudioBuffer<double>& buffer, int firstMeter, NeedleLevel& left, NeedleLevel& right)
 {
-    updatePeakHistory (buffer, 0, inputLeft);
-    updatePeakHistory (buffer, 1, inputRight);
-    measureChannelLevel (buffer, 0, inputLevelLeft);
-    measureChannelLevel (buffer, 1, inputLevelRight);
+    const auto inputChannels = getMainBusNumInputChannels();
+    const auto leftRms = updatePeakHistory (buffer, 0, firstMeter);
+    const auto rightRms = updatePeakHistory (buffer, 1, firstMeter + 1);
+    measureChannelLevel (buffer, 0, left, inputChannels, leftRms);
+    measureChannelLevel (buffer, 1, right, inputChannels, rightRms);
 }
 
 // Processes the block in place; dry is the block as the mix takes it for its dry share.
@@ -201,7 +200,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, const juc
         processShelves (lowShelf, lowShelfOnValue.load() != 0.0f, highShelf, highShelfOnValue.load() != 0.0f, w);
 
     if (ioRawInState.load() != 0.0f)
-        measureInput (w);
+        measureLevels (w, inputLeft, inputLevelLeft, inputLevelRight);
 
     if (tapeOn && formulaValue.load() == 0.0f)
         preTrimStage->process (w);
@@ -351,18 +350,20 @@ void PluginProcessor::invertPolarity (juce::AudioBuffer<double>& buffer)
 }
 
 //==================================================================================================
-void PluginProcessor::updatePeakHistory (const juce::AudioBuffer<double>& buffer, int row, int meterChannel)
+PluginProcessor::MeasuredLevel PluginProcessor::updatePeakHistory (const juce::AudioBuffer<double>& buffer, int row, int meterChannel)
 {
     const auto channel = currentNumChannels < 2 ? 0 : row;
 
     if (channel >= buffer.getNumChannels())
-        return;
+        return {};
 
-    const auto level = (float) levelInDb (buffer.getRMSLevel (channel, 0, buffer.getNumSamples()));
+    const auto rms = buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
+    const MeasuredLevel measured { channel, rms, levelInDb (rms) };
+    const auto level = (float) measured.db;
     auto& history = peakHistories[(size_t) meterChannel];
 
     if (peakHistoryLength < 1 || history.isEmpty())
-        return;
+        return measured;
 
     const auto average = pushAndAverage<double> (history, peakHistoryLength, peakHistoryOldest[(size_t) meterChannel], level);
 
@@ -370,13 +371,20 @@ void PluginProcessor::updatePeakHistory (const juce::AudioBuffer<double>& buffer
         heldPeaks[(size_t) meterChannel].store (average);
 
     peakFresh[(size_t) meterChannel].store (true);
+    return measured;
 }
 
-void PluginProcessor::measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle)
+// A one-sample block's peak is its RMS; a level of the same value needs no second logarithm.
+void PluginProcessor::measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle,
+                                           int inputChannels, const MeasuredLevel& rms)
 {
-    const bool present = getMainBusNumInputChannels() > channel && channel < buffer.getNumChannels();
-    const auto level = present ? levelInDb (buffer.getMagnitude (channel, 0, buffer.getNumSamples()))
-                               : (double) meterFloorDb;
+    auto level = (double) meterFloorDb;
+
+    if (inputChannels > channel && channel < buffer.getNumChannels())
+    {
+        const auto peak = buffer.getMagnitude (channel, 0, buffer.getNumSamples());
+        level = rms.channel == channel && peak == rms.linear ? rms.db : levelInDb (peak);
+    }
 
     if (level > needle.getCurrentValue())
         needle.rise (level);
