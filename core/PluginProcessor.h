@@ -25,6 +25,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 // The processor the host creates: owns the parameter tree, every signal object, the meter state,
@@ -257,6 +258,7 @@ private:
     std::unique_ptr<K_518> crossfeedSaturator;
     double crossfeedDriveBase = 0.04;
     double crossfeedLevelDb = 0.00031622776601683794;
+    double crossfeedGainLevelDb = std::numeric_limits<double>::quiet_NaN(), crossfeedGain = 1.0; // the gain of that level
     std::unique_ptr<DualBiquadFilter> cascadePeak;
     std::unique_ptr<SteppedPeakGroup> stepGroupA, stepGroupB;
     std::unique_ptr<DualBiquadFilter> cascadeHighPass;

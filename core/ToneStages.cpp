@@ -84,7 +84,14 @@ void PluginProcessor::processFilterModeStage (juce::AudioBuffer<double>& buffer)
         crossfeedFilter->process (juce::dsp::ProcessContextReplacing<double> (block));
     }
 
-    copy.applyGain (juce::Decibels::decibelsToGain (crossfeedLevelDb, -100.0));
+    // The level changes only with the filter mode.
+    if (crossfeedLevelDb != crossfeedGainLevelDb)
+    {
+        crossfeedGainLevelDb = crossfeedLevelDb;
+        crossfeedGain = juce::Decibels::decibelsToGain (crossfeedLevelDb, -100.0);
+    }
+
+    copy.applyGain (crossfeedGain);
     buffer.addFrom (1, 0, copy, 0, 0, copy.getNumSamples());
     buffer.addFrom (0, 0, copy, 1, 0, copy.getNumSamples());
 }

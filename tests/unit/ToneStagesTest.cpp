@@ -42,17 +42,25 @@ TEST (ToneStages, CascadeLiftsAtTheShelfStepWithAHighPassAFifthBelow)
 
 TEST (ToneStages, CrossfeedAddsEachChannelToTheOtherFarBelowTheSignal)
 {
+    // The filter modes in turn on one processor: each mode's level holds from its first block on.
+    struct Case { float mode; double levelDb; };
+    const Case cases[] = { { 4.0f, -91.9 }, { 3.0f, -89.9 }, { 4.0f, -91.9 } };
     ProcessorHarness h;
     h.prepare();
     ProcessorTestAccess access (*h.processor);
-    h.processor->setModelValue (69, 4.0f);
 
-    auto buffer = sineLeftOnly (44100, 0.5);
-    const auto original = buffer;
-    access.crossfeed (buffer);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        h.processor->setModelValue (69, c.mode);
 
-    EXPECT_NEAR (rmsDb (buffer, 1) - rmsDb (original, 0), -91.9, 0.5);
-    EXPECT_EQ (buffer.getSample (0, 1000), original.getSample (0, 1000));
+        auto buffer = sineLeftOnly (44100, 0.5);
+        const auto original = buffer;
+        access.crossfeed (buffer);
+
+        EXPECT_NEAR (rmsDb (buffer, 1) - rmsDb (original, 0), c.levelDb, 0.5);
+        EXPECT_EQ (buffer.getSample (0, 1000), original.getSample (0, 1000));
+    }
 }
 
 TEST (ToneStages, CrossfeedLeavesAMonoBlockAlone)
