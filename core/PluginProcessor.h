@@ -200,10 +200,8 @@ private:
     void processStereoStage (juce::AudioBuffer<double>& buffer);
     void processModelStage74 (juce::AudioBuffer<double>& buffer);
     void processWidthStage (juce::AudioBuffer<double>& buffer);
-    static void encodeMid (juce::AudioBuffer<double>& buffer);
-    static void encodeSide (juce::AudioBuffer<double>& buffer);
-    static void decodeMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side,
-                               juce::AudioBuffer<double>& out);
+    static void encodeMidSide (const juce::AudioBuffer<double>& buffer, double* mid, double* side);
+    static void decodeMidSide (const double* mid, const double* side, juce::AudioBuffer<double>& out);
     void updateWidthGain();
     void updateSteppedPeakGroups (float a, float b);
 

@@ -132,44 +132,45 @@ void PluginProcessor::processWidthStage (juce::AudioBuffer<double>& buffer)
     if (buffer.getNumChannels() < 2)
         return;
 
-    midBuffer.makeCopyOf (buffer, true);
-    sideBuffer.makeCopyOf (buffer, true);
-    encodeMid (midBuffer);
-    encodeSide (sideBuffer);
+    const auto n = buffer.getNumSamples();
+    midBuffer.setSize (1, n, false, false, true);
+    sideBuffer.setSize (1, n, false, false, true);
+    encodeMidSide (buffer, midBuffer.getWritePointer (0), sideBuffer.getWritePointer (0));
+
+    // A cleared block has a cleared side, which the side gain leaves alone.
+    if (buffer.hasBeenCleared())
+        sideBuffer.clear();
+
     sideGainStage->process (sideBuffer);
-    decodeMidSide (midBuffer, sideBuffer, buffer);
+    decodeMidSide (midBuffer.getReadPointer (0), sideBuffer.getReadPointer (0), buffer);
 }
 
-void PluginProcessor::encodeMid (juce::AudioBuffer<double>& buffer)
+// The mid is kept in single precision, as the stage has always rounded it.
+void PluginProcessor::encodeMidSide (const juce::AudioBuffer<double>& buffer, double* mid, double* side)
 {
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
+    const auto* left = buffer.getReadPointer (0);
+    const auto* right = buffer.getReadPointer (1);
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
-        left[i] = right[i] = (double) (float) ((left[i] + right[i]) * 0.5);
+    {
+        mid[i] = (double) (float) ((left[i] + right[i]) * 0.5);
+        side[i] = (left[i] - right[i]) * 0.5;
+    }
 }
 
-void PluginProcessor::encodeSide (juce::AudioBuffer<double>& buffer)
+// Left and right from mid and side; further channels are cleared.
+void PluginProcessor::decodeMidSide (const double* mid, const double* side, juce::AudioBuffer<double>& out)
 {
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        left[i] = right[i] = (left[i] - right[i]) * 0.5;
-}
-
-void PluginProcessor::decodeMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side,
-                                     juce::AudioBuffer<double>& out)
-{
-    out.clear();
-    const auto* m = mid.getReadPointer (0);
-    const auto* s = side.getReadPointer (0);
+    const auto n = out.getNumSamples();
     auto* left = out.getWritePointer (0);
     auto* right = out.getWritePointer (1);
 
-    for (int i = 0; i < out.getNumSamples(); ++i)
+    for (int i = 0; i < n; ++i)
     {
-        left[i] = m[i] + s[i];
-        right[i] = m[i] - s[i];
+        left[i] = mid[i] + side[i];
+        right[i] = mid[i] - side[i];
     }
+
+    for (int c = 2; c < out.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (out.getWritePointer (c), n);
 }

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
 namespace
 {
 float target (const DualBiquadFilter& filter, int setting)
@@ -129,6 +134,99 @@ TEST (ToneStages, WidthStageScalesTheSideAndKeepsTheMid)
         const auto mid = (left[i] + right[i]) * 0.5, side = (left[i] - right[i]) * 0.5;
         EXPECT_NEAR (buffer.getSample (0, i), mid + 2.0 * side, 1.0e-7) << i;
         EXPECT_NEAR (buffer.getSample (1, i), mid - 2.0 * side, 1.0e-7) << i;
+    }
+}
+
+namespace
+{
+// The width stage as copies of the block: the mid (rounded to single precision) and the side on both
+// channels of two copies, the side gain on its copy, the block cleared and decoded.
+void widthStageByCopies (RampedGain& sideGain, juce::AudioBuffer<double>& buffer)
+{
+    juce::AudioBuffer<double> mid, side;
+    mid.makeCopyOf (buffer);
+    side.makeCopyOf (buffer);
+
+    for (auto* b : { &mid, &side })
+    {
+        auto* l = b->getWritePointer (0);
+        auto* r = b->getWritePointer (1);
+
+        for (int i = 0; i < b->getNumSamples(); ++i)
+            l[i] = r[i] = b == &mid ? (double) (float) ((l[i] + r[i]) * 0.5) : (l[i] - r[i]) * 0.5;
+    }
+
+    if (buffer.hasBeenCleared())
+        side.clear();
+
+    sideGain.process (side);
+    buffer.clear();
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        buffer.setSample (0, i, mid.getSample (0, i) + side.getSample (0, i));
+        buffer.setSample (1, i, mid.getSample (0, i) - side.getSample (0, i));
+    }
+}
+
+bool sameBits (double a, double b)
+{
+    return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof (double)) == 0;
+}
+} // namespace
+
+TEST (ToneStages, WidthStageGivesTheBitsOfTheStageByCopies)
+{
+    ProcessorHarness h;
+    h.prepare (44100.0, 64);
+    ProcessorTestAccess access (*h.processor);
+    RampedGain sideGain;
+    std::mt19937 random (11u);
+    std::uniform_real_distribution<double> level (-1.0, 1.0);
+    const float gains[] = { 1.0f, 0.0f, 2.0f, 0.5f, 1.0e30f, 1.0000001f, 0.7071f, std::numeric_limits<float>::infinity() };
+
+    for (int block = 0; block < 20000; ++block)
+    {
+        const auto gain = gains[random() % 8];
+
+        switch (random() % 4)
+        {
+            case 0: access.sideGainStage().setTarget (gain); sideGain.setTarget (gain); break;
+            case 1: access.sideGainStage().setImmediate (gain); sideGain.setImmediate (gain); break;
+            default: break;
+        }
+
+        const auto n = 1 + (int) (random() % 64u);
+        juce::AudioBuffer<double> buffer (random() % 8 == 0 ? 3 : 2, n);
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const auto kind = random() % 50;
+                buffer.setSample (c, i, kind == 0 ? std::numeric_limits<double>::infinity()
+                                        : kind == 1 ? -0.0
+                                        : kind == 2 ? level (random) * 1.0e300
+                                        : level (random));
+            }
+
+        if (random() % 10 == 0)
+            buffer.clear();
+
+        auto expected = buffer;
+
+        if (buffer.hasBeenCleared())
+            expected.clear();
+
+        access.widthStage (buffer);
+        widthStageByCopies (sideGain, expected);
+
+        ASSERT_FALSE (buffer.hasBeenCleared());
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (sameBits (buffer.getSample (c, i), expected.getSample (c, i)))
+                    << "block " << block << ", channel " << c << ", sample " << i << ": " << buffer.getSample (c, i)
+                    << " instead of " << expected.getSample (c, i);
     }
 }
 
