@@ -249,6 +249,7 @@ private:
     stk::DSPHost dspHost;
     std::unique_ptr<K_512> delayUnit, colourDelayUnit;
     std::unique_ptr<RampedGain> inputGainStage, outputGainStage, sideGainStage;
+    float widthGainDb = std::numeric_limits<float>::quiet_NaN(), widthGain = 1.0f; // the side gain of that width
     juce::AudioBuffer<double> midBuffer, sideBuffer, crossfeedBuffer;
     std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> crossfeedFilter;
     std::unique_ptr<DualBiquadFilter> crossfeedHighPass;

@@ -124,7 +124,14 @@ void PluginProcessor::updateWidthGain()
     if (modelWidthFollowsLevel.load() != 0.0f)
         d += (d / 1.618f) * juce::jlimit (0.0f, 2.0f, (float) limiterReductionRamp.getCurrentValue()) * 0.5f;
 
-    sideGainStage->setTarget (d <= -100.0f ? 0.0f : std::pow (10.0f, d * 0.05f));
+    // The width rarely moves: the gain of the last one is kept.
+    if (d != widthGainDb)
+    {
+        widthGainDb = d;
+        widthGain = d <= -100.0f ? 0.0f : std::pow (10.0f, d * 0.05f);
+    }
+
+    sideGainStage->setTarget (widthGain);
 }
 
 void PluginProcessor::processWidthStage (juce::AudioBuffer<double>& buffer)

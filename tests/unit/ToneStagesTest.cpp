@@ -97,18 +97,21 @@ TEST (ToneStages, SideGainFollowsTheWidthAndTheLimiter)
         { 2.0f, 0.0f, 1.0f, 1.0f, 1.0f },
     };
 
-    for (const auto& c : cases)
-    {
-        ProcessorHarness h;
-        h.prepare();
-        ProcessorTestAccess access (*h.processor);
-        h.set (ids::widener, c.widener);
-        h.processor->setModelValue (78, c.width);
-        h.processor->setModelValue (80, c.follows);
-        access.setLimiterReduction (c.reductionDb);
-        access.updateWidthGain();
-        EXPECT_NEAR (access.sideGainStage().target.load(), c.expectedGain, 1.0e-3) << c.width << ", " << c.reductionDb;
-    }
+    // One processor through the cases and back: each setting gives its own gain whatever came before.
+    ProcessorHarness h;
+    h.prepare();
+    ProcessorTestAccess access (*h.processor);
+
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+        {
+            h.set (ids::widener, c.widener);
+            h.processor->setModelValue (78, c.width);
+            h.processor->setModelValue (80, c.follows);
+            access.setLimiterReduction (c.reductionDb);
+            access.updateWidthGain();
+            EXPECT_NEAR (access.sideGainStage().target.load(), c.expectedGain, 1.0e-3) << c.width << ", " << c.reductionDb;
+        }
 }
 
 TEST (ToneStages, WidthStageScalesTheSideAndKeepsTheMid)
