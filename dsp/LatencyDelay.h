@@ -56,6 +56,8 @@ private:
     void resizeRing (int numChannels);
     int maxRunLength() const noexcept { return size - delaySamples; }
     bool delays() const noexcept { return ! bypassed && maxRunLength() > 0; }
+    // The write position stays within the ring; a run is never longer than the ring.
+    void advance (int n) noexcept { writePos = writePos + n >= size ? writePos + n - size : writePos + n; }
     void writeRun (const juce::AudioBuffer<double>& block, int start, int n) noexcept;
     void readRun (juce::AudioBuffer<double>& block, int start, int n) noexcept;
 
