@@ -181,10 +181,12 @@ void WowFlutterUnit::processRun (juce::dsp::AudioBlock<double> block) noexcept
     double* wet[modulatedChannels] {};
 
     for (int ch = 0; ch < channels; ++ch)
-    {
         wet[ch] = block.getChannelPointer ((size_t) ch);
-        delayLines[(size_t) ch].processRun (wet[ch], delaysMs.data(), n);
-    }
+
+    if (channels == 2)
+        ModDelayLine::processRunPair (delayLines[0], delayLines[1], wet[0], wet[1], delaysMs.data(), n);
+    else
+        delayLines[0].processRun (wet[0], delaysMs.data(), n);
 
     mixer.mix (dryBuffer.getArrayOfReadPointers(), wet, channels, (int) n);
 }
