@@ -4,23 +4,26 @@
 
 // A meter needle in dB that jumps up at once and falls along a linear ramp. The audio thread rises it
 // or aims it at the floor; the message thread advances the ramp. Every field is a whole atomic value;
-// a rise that races with an advance may be lost for one tick and is repeated by the next block.
+// a rise that races with an advance may be lost for one tick and is repeated by the next block, so
+// the stores need no full fence (release order).
 class NeedleLevel
 {
+    static constexpr auto release = std::memory_order_release;
+
 public:
     void reset (int rampLengthInSamples, double value) noexcept
     {
-        rampLength.store (rampLengthInSamples > 0 ? rampLengthInSamples : 0);
-        current.store (value);
-        target.store (value);
-        countdown.store (0);
+        rampLength.store (rampLengthInSamples > 0 ? rampLengthInSamples : 0, release);
+        current.store (value, release);
+        target.store (value, release);
+        countdown.store (0, release);
     }
 
     void rise (double level) noexcept
     {
-        current.store (level);
-        target.store (level);
-        countdown.store (0);
+        current.store (level, release);
+        target.store (level, release);
+        countdown.store (0, release);
     }
 
     // Like a linear smoothed value: a new target starts a fresh ramp, the same target changes nothing.
@@ -30,17 +33,17 @@ public:
             return;
 
         const auto length = rampLength.load();
-        target.store (newTarget);
+        target.store (newTarget, release);
 
         if (length <= 0)
         {
-            current.store (newTarget);
-            countdown.store (0);
+            current.store (newTarget, release);
+            countdown.store (0, release);
             return;
         }
 
-        step.store ((newTarget - current.load()) / length);
-        countdown.store (length);
+        step.store ((newTarget - current.load()) / length, release);
+        countdown.store (length, release);
     }
 
     void skip (int numSamples) noexcept
@@ -52,13 +55,13 @@ public:
 
         if (numSamples >= remaining)
         {
-            current.store (target.load());
-            countdown.store (0);
+            current.store (target.load(), release);
+            countdown.store (0, release);
             return;
         }
 
-        current.store (current.load() + step.load() * numSamples);
-        countdown.store (remaining - numSamples);
+        current.store (current.load() + step.load() * numSamples, release);
+        countdown.store (remaining - numSamples, release);
     }
 
     double getCurrentValue() const noexcept { return current.load(); }

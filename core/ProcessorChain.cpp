@@ -53,7 +53,7 @@ void PluginProcessor::startHostBlock (int numSamples)
 
     auto* playHead = getPlayHead();
     const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
-    isPlaying.store (position.hasValue() && position->getIsPlaying());
+    isPlaying.store (position.hasValue() && position->getIsPlaying(), std::memory_order_release);
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
@@ -368,9 +368,11 @@ PluginProcessor::MeasuredLevel PluginProcessor::updatePeakHistory (const juce::A
     const auto average = pushAndAverage<double> (history, peakHistoryLength, peakHistoryOldest[(size_t) meterChannel], level);
 
     if (average > heldPeaks[(size_t) meterChannel].load())
-        heldPeaks[(size_t) meterChannel].store (average);
+        heldPeaks[(size_t) meterChannel].store (average, std::memory_order_release);
 
-    peakFresh[(size_t) meterChannel].store (true);
+    // Release stores: the editor's exchange of the flag then sees the held peak; a full fence per
+    // block buys nothing the meters need.
+    peakFresh[(size_t) meterChannel].store (true, std::memory_order_release);
     return measured;
 }
 

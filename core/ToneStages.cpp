@@ -114,7 +114,7 @@ void PluginProcessor::processModelStage74 (juce::AudioBuffer<double>& buffer)
     else
         limiterReductionRamp.setTargetValue (reduction);
 
-    limiterReduction.store (limiterReductionRamp.getCurrentValue());
+    limiterReduction.store (limiterReductionRamp.getCurrentValue(), std::memory_order_release);
 }
 
 void PluginProcessor::updateWidthGain()

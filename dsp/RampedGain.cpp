@@ -64,5 +64,5 @@ void RampedGain::process (juce::AudioBuffer<double>& buffer) noexcept
             applyGainRamp (buffer, start, end);
     }
 
-    current.store (endValue);
+    current.store (endValue, std::memory_order_release);
 }
