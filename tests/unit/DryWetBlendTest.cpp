@@ -1,10 +1,9 @@
 #include "dsp/DryWetBlend.h"
 #include "dsp/DryWetStage.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -12,13 +11,6 @@
 namespace
 {
 using Rule = juce::dsp::DryWetMixingRule;
-
-// Bit for bit, zeros' signs included; a not-a-number result must be one too (which of two
-// not-a-numbers an addition passes on is the compiler's choice of operand order).
-bool sameBits (double a, double b)
-{
-    return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof (double)) == 0;
-}
 
 // A sample of one of the kinds the mix may meet: program levels, zeros of both signs, huge values
 // and, rarely, values that are not finite.

@@ -1,11 +1,11 @@
 #include "dsp/DryWetStage.h"
 #include "dsp/RampedGain.h"
 #include "support/AllocationCounter.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <functional>
@@ -203,7 +203,7 @@ TEST (RampedGain, GivesTheBitsOfTheBuffersGainStepAndOfItsLine)
                     for (int k = 0; k < n; ++k)
                     {
                         const auto a = block.getSample (ch, k), b = expected.getSample (ch, k);
-                        EXPECT_TRUE ((std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof a) == 0)
+                        EXPECT_TRUE (sameBits (a, b))
                             << "channel " << ch << ", sample " << k << ": " << a << " instead of " << b;
                     }
             }

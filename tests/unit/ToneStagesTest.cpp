@@ -1,11 +1,11 @@
 #include "core/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 
@@ -170,11 +170,6 @@ void widthStageByCopies (RampedGain& sideGain, juce::AudioBuffer<double>& buffer
         buffer.setSample (0, i, mid.getSample (0, i) + side.getSample (0, i));
         buffer.setSample (1, i, mid.getSample (0, i) - side.getSample (0, i));
     }
-}
-
-bool sameBits (double a, double b)
-{
-    return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof (double)) == 0;
 }
 } // namespace
 

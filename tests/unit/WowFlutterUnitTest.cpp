@@ -1,12 +1,12 @@
 #include "dsp/ModDelayLine.h"
 #include "dsp/WowFlutterUnit.h"
 #include "support/AllocationCounter.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -604,9 +604,9 @@ TEST (ModDelayLine, APairGivesTheBitsOfEachLineOnItsOwn)
 
         for (size_t k = 0; k < n; ++k, ++compared)
         {
-            ASSERT_TRUE (std::memcmp (&x0[k], &y0[k], sizeof (double)) == 0 || (std::isnan (x0[k]) && std::isnan (y0[k])))
+            ASSERT_TRUE (sameBits (x0[k], y0[k]))
                 << "run " << run << ", sample " << k << ": " << x0[k] << " instead of " << y0[k];
-            ASSERT_TRUE (std::memcmp (&x1[k], &y1[k], sizeof (double)) == 0 || (std::isnan (x1[k]) && std::isnan (y1[k])))
+            ASSERT_TRUE (sameBits (x1[k], y1[k]))
                 << "run " << run << ", sample " << k << ": " << x1[k] << " instead of " << y1[k];
         }
 
