@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 
 // A meter needle in dB that jumps up at once and falls along a linear ramp. The audio thread rises it
 // or aims it at the floor; the message thread advances the ramp. Every field is a whole atomic value;
@@ -66,7 +68,30 @@ public:
 
     double getCurrentValue() const noexcept { return current.load(); }
 
+    // True when a block whose peak magnitude is `peak` surely cannot rise the needle, that is, when
+    // its level, 20 log10 (peak) or -100 dB, cannot exceed the current value. The bound for it is
+    // 1e-9 short of the current value's linear value (kept until the value changes), so a peak
+    // within it ends more than 8e-9 dB below the current value: far beyond what the logarithm's and
+    // the bound's rounding can move (below 1e-11 dB for values within [-100, 1000] dB). False where
+    // nothing is sure: outside that range, or for a peak that is not a number. Audio thread only.
+    bool cannotRise (double peak) noexcept
+    {
+        const auto value = current.load();
+
+        if (! (value >= -100.0 && value <= 1000.0))
+            return false;
+
+        if (value != boundValue)
+        {
+            boundValue = value;
+            bound = std::pow (10.0, value / 20.0) * (1.0 - 1.0e-9);
+        }
+
+        return peak <= bound;
+    }
+
 private:
     std::atomic<double> current { 0.0 }, target { 0.0 }, step { 0.0 };
     std::atomic<int> countdown { 0 }, rampLength { 0 };
+    double boundValue = std::numeric_limits<double>::quiet_NaN(), bound = 0.0; // the audio thread's
 };

@@ -376,7 +376,8 @@ PluginProcessor::MeasuredLevel PluginProcessor::updatePeakHistory (const juce::A
     return measured;
 }
 
-// A one-sample block's peak is its RMS; a level of the same value needs no second logarithm.
+// A one-sample block's peak is its RMS; a level of the same value needs no second logarithm, and a
+// peak that surely stays below the needle needs none at all.
 void PluginProcessor::measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle,
                                            int inputChannels, const MeasuredLevel& rms)
 {
@@ -385,7 +386,20 @@ void PluginProcessor::measureChannelLevel (const juce::AudioBuffer<double>& buff
     if (inputChannels > channel && channel < buffer.getNumChannels())
     {
         const auto peak = buffer.getMagnitude (channel, 0, buffer.getNumSamples());
-        level = rms.channel == channel && peak == rms.linear ? rms.db : levelInDb (peak);
+
+        if (rms.channel == channel && peak == rms.linear)
+        {
+            level = rms.db;
+        }
+        else if (needle.cannotRise (peak))
+        {
+            needle.setTargetValue (meterFloorDb);
+            return;
+        }
+        else
+        {
+            level = levelInDb (peak);
+        }
     }
 
     if (level > needle.getCurrentValue())
