@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include "core/CrossedChannels.h"
+
 // The stages the processor builds itself from smaller parts: the low-frequency filter cascade, the
 // crossfeed, the limiter stage and the mid/side width stage.
 
@@ -91,9 +93,7 @@ void PluginProcessor::processFilterModeStage (juce::AudioBuffer<double>& buffer)
         crossfeedGain = juce::Decibels::decibelsToGain (crossfeedLevelDb, -100.0);
     }
 
-    copy.applyGain (crossfeedGain);
-    buffer.addFrom (1, 0, copy, 0, 0, copy.getNumSamples());
-    buffer.addFrom (0, 0, copy, 1, 0, copy.getNumSamples());
+    addCrossedChannels (copy, crossfeedGain, buffer);
 }
 
 // Its added signal would be the mid of a difference that has no mid part, so it adds nothing.

@@ -1,3 +1,4 @@
+#include "core/CrossedChannels.h"
 #include "core/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
@@ -65,6 +66,65 @@ TEST (ToneStages, CrossfeedAddsEachChannelToTheOtherFarBelowTheSignal)
 
         EXPECT_NEAR (rmsDb (buffer, 1) - rmsDb (original, 0), c.levelDb, 0.5);
         EXPECT_EQ (buffer.getSample (0, 1000), original.getSample (0, 1000));
+    }
+}
+
+// The crossed channels' sum in one pass against the buffer operations it stands for, over random
+// blocks: gains of exactly 0 and 1 among others, cleared blocks, zeros of both signs, huge values and
+// values that are not finite.
+TEST (ToneStages, CrossedChannelsGiveTheBitsOfTheBuffersGainAndAddSteps)
+{
+    std::mt19937 random (3u);
+    std::uniform_real_distribution<double> level (-1.0, 1.0);
+    const double gains[] = { 0.0, 1.0, 3.2e-5, 2.0, -0.5 };
+
+    const auto sample = [&]
+    {
+        switch (random() % 40)
+        {
+            case 0: return -0.0;
+            case 1: return 0.0;
+            case 2: return std::numeric_limits<double>::infinity();
+            case 3: return std::numeric_limits<double>::quiet_NaN();
+            case 4: return level (random) * 1.0e300;
+            default: return level (random);
+        }
+    };
+
+    for (int block = 0; block < 5000; ++block)
+    {
+        const auto n = 1 + (int) (random() % 40u);
+        const auto gain = gains[random() % 5];
+        juce::AudioBuffer<double> crossed (2, n), buffer (2, n);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                crossed.setSample (c, i, sample());
+                buffer.setSample (c, i, sample());
+            }
+
+        if (random() % 5 == 0)
+            buffer.clear();
+
+        auto expectedCrossed = crossed;
+        auto expected = buffer;
+
+        if (buffer.hasBeenCleared())
+            expected.clear();
+
+        expectedCrossed.applyGain (gain);
+        expected.addFrom (1, 0, expectedCrossed, 0, 0, n);
+        expected.addFrom (0, 0, expectedCrossed, 1, 0, n);
+        addCrossedChannels (crossed, gain, buffer);
+
+        ASSERT_EQ (buffer.hasBeenCleared(), expected.hasBeenCleared());
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (sameBits (buffer.getSample (c, i), expected.getSample (c, i)))
+                    << "block " << block << ", channel " << c << ", sample " << i << ": " << buffer.getSample (c, i)
+                    << " instead of " << expected.getSample (c, i);
     }
 }
 
