@@ -70,8 +70,15 @@ const DispatchEntry dispatchTable[numDispatchSlots] = {
     { ids::dimmingTransition, &PluginProcessor::dimmingTransitionEnabled, false },
 };
 
+// The parameter tree hands its listeners the parameter's own identifier, which shares its text with
+// the table's: found by that first, a change (host automation arrives on the audio thread) compares
+// no characters. Any other string with the same text is found by comparing them.
 int findSlot (const juce::String& id)
 {
+    for (int slot = 0; slot < numDispatchSlots; ++slot)
+        if (dispatchTable[slot].id.getCharPointer() == id.getCharPointer())
+            return slot;
+
     for (int slot = 0; slot < numDispatchSlots; ++slot)
         if (dispatchTable[slot].id == id)
             return slot;

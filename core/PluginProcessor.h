@@ -26,6 +26,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 // The processor the host creates: owns the parameter tree, every signal object, the meter state,
@@ -173,14 +174,22 @@ private:
 
     void startHostBlock (int numSamples);
     void processBlockDriver (juce::AudioBuffer<double>& buffer);
-    void processChain (juce::AudioBuffer<double>& buffer, bool bypassed);
+    void processChain (juce::AudioBuffer<double>& buffer, const juce::AudioBuffer<double>& dry);
     void alignThruPath (juce::AudioBuffer<double>& buffer, bool tapeOn);
     void processBypassedBlock (juce::AudioBuffer<double>& buffer);
     template <typename Sample, typename Step>
     void forEachChunk (juce::AudioBuffer<Sample>& hostBuffer, Step&& step);
-    void updatePeakHistory (const juce::AudioBuffer<double>& buffer, int row, int meterChannel);
-    void measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle);
-    void measureInput (const juce::AudioBuffer<double>& buffer);
+    // A channel's level as measured for a meter: its linear value and that value in dB.
+    struct MeasuredLevel
+    {
+        int channel = -1; // none measured
+        double linear = 0.0, db = 0.0;
+    };
+
+    MeasuredLevel updatePeakHistory (const juce::AudioBuffer<double>& buffer, int row, int meterChannel);
+    void measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle, int inputChannels,
+                              const MeasuredLevel& rms);
+    void measureLevels (const juce::AudioBuffer<double>& buffer, int firstMeter, NeedleLevel& left, NeedleLevel& right);
     static void invertPolarity (juce::AudioBuffer<double>& buffer);
     static void replaceNonFiniteSamples (juce::AudioBuffer<double>& buffer);
     bool isLatencyReported() const;
@@ -193,10 +202,8 @@ private:
     void processStereoStage (juce::AudioBuffer<double>& buffer);
     void processModelStage74 (juce::AudioBuffer<double>& buffer);
     void processWidthStage (juce::AudioBuffer<double>& buffer);
-    static void encodeMid (juce::AudioBuffer<double>& buffer);
-    static void encodeSide (juce::AudioBuffer<double>& buffer);
-    static void decodeMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side,
-                               juce::AudioBuffer<double>& out);
+    static void encodeMidSide (const juce::AudioBuffer<double>& buffer, double* mid, double* side);
+    static void decodeMidSide (const double* mid, const double* side, juce::AudioBuffer<double>& out);
     void updateWidthGain();
     void updateSteppedPeakGroups (float a, float b);
 
@@ -219,8 +226,8 @@ private:
     void loadStartUpPreset();
 
     //==============================================================================================
-    juce::AudioBuffer<double> dryBuffer, workBuffer, delayedDryBuffer, sideChainBuffer, bandSideChainBuffer,
-                              conversionBuffer, thruBuffer;
+    juce::AudioBuffer<double> dryBuffer, delayedDryBuffer, sideChainBuffer, bandSideChainBuffer, conversionBuffer;
+    juce::AudioBuffer<double> silentBuffer; // zeros of the prepared shape
     double currentSampleRate = 44100.0;
     int currentBlockSize = 512;
     int currentNumChannels = 2;
@@ -244,6 +251,7 @@ private:
     stk::DSPHost dspHost;
     std::unique_ptr<K_512> delayUnit, colourDelayUnit;
     std::unique_ptr<RampedGain> inputGainStage, outputGainStage, sideGainStage;
+    float widthGainDb = std::numeric_limits<float>::quiet_NaN(), widthGain = 1.0f; // the side gain of that width
     juce::AudioBuffer<double> midBuffer, sideBuffer, crossfeedBuffer;
     std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> crossfeedFilter;
     std::unique_ptr<DualBiquadFilter> crossfeedHighPass;
@@ -251,6 +259,7 @@ private:
     std::unique_ptr<K_518> crossfeedSaturator;
     double crossfeedDriveBase = 0.04;
     double crossfeedLevelDb = 0.00031622776601683794;
+    double crossfeedGainLevelDb = std::numeric_limits<double>::quiet_NaN(), crossfeedGain = 1.0; // the gain of that level
     std::unique_ptr<DualBiquadFilter> cascadePeak;
     std::unique_ptr<SteppedPeakGroup> stepGroupA, stepGroupB;
     std::unique_ptr<DualBiquadFilter> cascadeHighPass;

@@ -53,7 +53,7 @@ void PluginProcessor::startHostBlock (int numSamples)
 
     auto* playHead = getPlayHead();
     const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
-    isPlaying.store (position.hasValue() && position->getIsPlaying());
+    isPlaying.store (position.hasValue() && position->getIsPlaying(), std::memory_order_release);
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
@@ -125,39 +125,43 @@ void PluginProcessor::processBypassedBlock (juce::AudioBuffer<double>& buffer)
 {
     // The delay is fed on every block, so switching bypass on never replays old audio.
     if (isLatencyReported())
-    {
         latencyDelay->process (buffer);
-        return;
-    }
-
-    delayedDryBuffer.makeCopyOf (buffer, true);
-    latencyDelay->process (delayedDryBuffer);
+    else
+        latencyDelay->feed (buffer);
 }
 
 void PluginProcessor::processBlockDriver (juce::AudioBuffer<double>& buffer)
 {
     replaceNonFiniteSamples (buffer);
-    dryBuffer.makeCopyOf (buffer, true);
-    delayedDryBuffer.makeCopyOf (dryBuffer, true);
-    latencyDelay->process (delayedDryBuffer);
 
     const bool bypassed = bypassValue.load() != 0.0f;
+    const bool latencyReported = isLatencyReported();
+
+    // While a latency is reported the processed signal arrives that much later than the block as
+    // received, so the dry share of the mix, and the block a bypass passes on, come from the latency
+    // delay (a mix below 100 % would comb). The delay takes every block either way, so switching
+    // never replays old audio.
+    if (latencyReported)
+        latencyDelay->process (buffer, delayedDryBuffer);
+    else
+        latencyDelay->feed (buffer);
+
+    if (bypassed || ! latencyReported)
+        dryBuffer.makeCopyOf (buffer, true);
 
     if (bypassed)
         buffer.clear();
 
     if (ioRawInState.load() == 0.0f)
-        measureInput (buffer);
+        measureLevels (buffer, inputLeft, inputLevelLeft, inputLevelRight);
 
-    processChain (buffer, bypassed);
+    // A bypassed block runs silence through the chain, so its states decay; silence is its dry share too.
+    processChain (buffer, bypassed ? silentBuffer : latencyReported ? delayedDryBuffer : dryBuffer);
 
-    updatePeakHistory (buffer, 0, outputLeft);
-    updatePeakHistory (buffer, 1, outputRight);
-    measureChannelLevel (buffer, 0, outputLevelLeft);
-    measureChannelLevel (buffer, 1, outputLevelRight);
+    measureLevels (buffer, outputLeft, outputLevelLeft, outputLevelRight);
 
     if (bypassed)
-        buffer.makeCopyOf (isLatencyReported() ? delayedDryBuffer : dryBuffer, true);
+        buffer.makeCopyOf (latencyReported ? delayedDryBuffer : dryBuffer, true);
 }
 
 // A sample that is not a finite number would stay in every filter state of the chain until the next
@@ -170,18 +174,20 @@ void PluginProcessor::replaceNonFiniteSamples (juce::AudioBuffer<double>& buffer
                 *sample = 0.0;
 }
 
-void PluginProcessor::measureInput (const juce::AudioBuffer<double>& buffer)
+// The histories of meter channels firstMeter and firstMeter + 1, then the two needles.
+void PluginProcessor::measureLevels (const juce::AudioBuffer<double>& buffer, int firstMeter, NeedleLevel& left, NeedleLevel& right)
 {
-    updatePeakHistory (buffer, 0, inputLeft);
-    updatePeakHistory (buffer, 1, inputRight);
-    measureChannelLevel (buffer, 0, inputLevelLeft);
-    measureChannelLevel (buffer, 1, inputLevelRight);
+    const auto inputChannels = getMainBusNumInputChannels();
+    const auto leftRms = updatePeakHistory (buffer, 0, firstMeter);
+    const auto rightRms = updatePeakHistory (buffer, 1, firstMeter + 1);
+    measureChannelLevel (buffer, 0, left, inputChannels, leftRms);
+    measureChannelLevel (buffer, 1, right, inputChannels, rightRms);
 }
 
-void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypassed)
+// Processes the block in place; dry is the block as the mix takes it for its dry share.
+void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, const juce::AudioBuffer<double>& dry)
 {
-    auto& w = workBuffer;
-    w.makeCopyOf (buffer, true);
+    auto& w = buffer;
 
     const bool tapeOn = activeTapeSwitch.load() == 0;
     const auto formula = activeFormula.load();
@@ -194,7 +200,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypa
         processShelves (lowShelf, lowShelfOnValue.load() != 0.0f, highShelf, highShelfOnValue.load() != 0.0f, w);
 
     if (ioRawInState.load() != 0.0f)
-        measureInput (w);
+        measureLevels (w, inputLeft, inputLevelLeft, inputLevelRight);
 
     if (tapeOn && formulaValue.load() == 0.0f)
         preTrimStage->process (w);
@@ -316,15 +322,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, bool bypa
     }
 
     outputGainStage->process (w);
-
-    // While a latency is reported the processed signal arrives that much later than the block as
-    // received, so the dry share is taken from the latency delay too (a mix below 100 % would comb).
-    if (isLatencyReported() && ! bypassed)
-        buffer.makeCopyOf (delayedDryBuffer, true);
-
-    auto& wet = dryWetStage->storedBuffer;
-    wet.makeCopyOf (w, true);
-    dryWetStage->mix (buffer);
+    dryWetStage->mixInto (dry, w);
 
     if (tapeOn && ! isNonRealtime())
         buffer.applyGain ((double) fadeGain.load());
@@ -343,8 +341,7 @@ void PluginProcessor::alignThruPath (juce::AudioBuffer<double>& buffer, bool tap
         return;
     }
 
-    thruBuffer.makeCopyOf (buffer, true);
-    thruDelay->process (thruBuffer);
+    thruDelay->feed (buffer);
 }
 
 void PluginProcessor::invertPolarity (juce::AudioBuffer<double>& buffer)
@@ -353,32 +350,57 @@ void PluginProcessor::invertPolarity (juce::AudioBuffer<double>& buffer)
 }
 
 //==================================================================================================
-void PluginProcessor::updatePeakHistory (const juce::AudioBuffer<double>& buffer, int row, int meterChannel)
+PluginProcessor::MeasuredLevel PluginProcessor::updatePeakHistory (const juce::AudioBuffer<double>& buffer, int row, int meterChannel)
 {
     const auto channel = currentNumChannels < 2 ? 0 : row;
 
     if (channel >= buffer.getNumChannels())
-        return;
+        return {};
 
-    const auto level = (float) levelInDb (buffer.getRMSLevel (channel, 0, buffer.getNumSamples()));
+    const auto rms = buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
+    const MeasuredLevel measured { channel, rms, levelInDb (rms) };
+    const auto level = (float) measured.db;
     auto& history = peakHistories[(size_t) meterChannel];
 
     if (peakHistoryLength < 1 || history.isEmpty())
-        return;
+        return measured;
 
     const auto average = pushAndAverage<double> (history, peakHistoryLength, peakHistoryOldest[(size_t) meterChannel], level);
 
     if (average > heldPeaks[(size_t) meterChannel].load())
-        heldPeaks[(size_t) meterChannel].store (average);
+        heldPeaks[(size_t) meterChannel].store (average, std::memory_order_release);
 
-    peakFresh[(size_t) meterChannel].store (true);
+    // Release stores: the editor's exchange of the flag then sees the held peak; a full fence per
+    // block buys nothing the meters need.
+    peakFresh[(size_t) meterChannel].store (true, std::memory_order_release);
+    return measured;
 }
 
-void PluginProcessor::measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle)
+// A one-sample block's peak is its RMS; a level of the same value needs no second logarithm, and a
+// peak that surely stays below the needle needs none at all.
+void PluginProcessor::measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle,
+                                           int inputChannels, const MeasuredLevel& rms)
 {
-    const bool present = getMainBusNumInputChannels() > channel && channel < buffer.getNumChannels();
-    const auto level = present ? levelInDb (buffer.getMagnitude (channel, 0, buffer.getNumSamples()))
-                               : (double) meterFloorDb;
+    auto level = (double) meterFloorDb;
+
+    if (inputChannels > channel && channel < buffer.getNumChannels())
+    {
+        const auto peak = buffer.getMagnitude (channel, 0, buffer.getNumSamples());
+
+        if (rms.channel == channel && peak == rms.linear)
+        {
+            level = rms.db;
+        }
+        else if (needle.cannotRise (peak))
+        {
+            needle.setTargetValue (meterFloorDb);
+            return;
+        }
+        else
+        {
+            level = levelInDb (peak);
+        }
+    }
 
     if (level > needle.getCurrentValue())
         needle.rise (level);

@@ -22,9 +22,12 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     preparedChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
     preparedBlockSize = currentBlockSize;
 
-    for (auto* buffer : { &dryBuffer, &workBuffer, &delayedDryBuffer, &sideChainBuffer, &bandSideChainBuffer,
-                          &conversionBuffer, &thruBuffer, &midBuffer, &sideBuffer, &crossfeedBuffer })
+    for (auto* buffer : { &dryBuffer, &delayedDryBuffer, &sideChainBuffer, &bandSideChainBuffer, &conversionBuffer,
+                          &silentBuffer, &midBuffer, &sideBuffer, &crossfeedBuffer })
         buffer->setSize (preparedChannels, currentBlockSize, false, true, false);
+
+    for (int c = 0; c < silentBuffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (silentBuffer.getWritePointer (c), silentBuffer.getNumSamples());
 
     levelHistoryLength = juce::jmax (1, (int) (std::pow (1024.0 / currentBlockSize, 0.8) * 16.0));
     levelHistory.reset (levelHistoryLength);

@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include "core/CrossedChannels.h"
+
 // The stages the processor builds itself from smaller parts: the low-frequency filter cascade, the
 // crossfeed, the limiter stage and the mid/side width stage.
 
@@ -84,9 +86,14 @@ void PluginProcessor::processFilterModeStage (juce::AudioBuffer<double>& buffer)
         crossfeedFilter->process (juce::dsp::ProcessContextReplacing<double> (block));
     }
 
-    copy.applyGain (juce::Decibels::decibelsToGain (crossfeedLevelDb, -100.0));
-    buffer.addFrom (1, 0, copy, 0, 0, copy.getNumSamples());
-    buffer.addFrom (0, 0, copy, 1, 0, copy.getNumSamples());
+    // The level changes only with the filter mode.
+    if (crossfeedLevelDb != crossfeedGainLevelDb)
+    {
+        crossfeedGainLevelDb = crossfeedLevelDb;
+        crossfeedGain = juce::Decibels::decibelsToGain (crossfeedLevelDb, -100.0);
+    }
+
+    addCrossedChannels (copy, crossfeedGain, buffer);
 }
 
 // Its added signal would be the mid of a difference that has no mid part, so it adds nothing.
@@ -107,7 +114,7 @@ void PluginProcessor::processModelStage74 (juce::AudioBuffer<double>& buffer)
     else
         limiterReductionRamp.setTargetValue (reduction);
 
-    limiterReduction.store (limiterReductionRamp.getCurrentValue());
+    limiterReduction.store (limiterReductionRamp.getCurrentValue(), std::memory_order_release);
 }
 
 void PluginProcessor::updateWidthGain()
@@ -117,7 +124,14 @@ void PluginProcessor::updateWidthGain()
     if (modelWidthFollowsLevel.load() != 0.0f)
         d += (d / 1.618f) * juce::jlimit (0.0f, 2.0f, (float) limiterReductionRamp.getCurrentValue()) * 0.5f;
 
-    sideGainStage->setTarget (d <= -100.0f ? 0.0f : std::pow (10.0f, d * 0.05f));
+    // The width rarely moves: the gain of the last one is kept.
+    if (d != widthGainDb)
+    {
+        widthGainDb = d;
+        widthGain = d <= -100.0f ? 0.0f : std::pow (10.0f, d * 0.05f);
+    }
+
+    sideGainStage->setTarget (widthGain);
 }
 
 void PluginProcessor::processWidthStage (juce::AudioBuffer<double>& buffer)
@@ -125,44 +139,45 @@ void PluginProcessor::processWidthStage (juce::AudioBuffer<double>& buffer)
     if (buffer.getNumChannels() < 2)
         return;
 
-    midBuffer.makeCopyOf (buffer, true);
-    sideBuffer.makeCopyOf (buffer, true);
-    encodeMid (midBuffer);
-    encodeSide (sideBuffer);
+    const auto n = buffer.getNumSamples();
+    midBuffer.setSize (1, n, false, false, true);
+    sideBuffer.setSize (1, n, false, false, true);
+    encodeMidSide (buffer, midBuffer.getWritePointer (0), sideBuffer.getWritePointer (0));
+
+    // A cleared block has a cleared side, which the side gain leaves alone.
+    if (buffer.hasBeenCleared())
+        sideBuffer.clear();
+
     sideGainStage->process (sideBuffer);
-    decodeMidSide (midBuffer, sideBuffer, buffer);
+    decodeMidSide (midBuffer.getReadPointer (0), sideBuffer.getReadPointer (0), buffer);
 }
 
-void PluginProcessor::encodeMid (juce::AudioBuffer<double>& buffer)
+// The mid is kept in single precision, as the stage has always rounded it.
+void PluginProcessor::encodeMidSide (const juce::AudioBuffer<double>& buffer, double* mid, double* side)
 {
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
+    const auto* left = buffer.getReadPointer (0);
+    const auto* right = buffer.getReadPointer (1);
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
-        left[i] = right[i] = (double) (float) ((left[i] + right[i]) * 0.5);
+    {
+        mid[i] = (double) (float) ((left[i] + right[i]) * 0.5);
+        side[i] = (left[i] - right[i]) * 0.5;
+    }
 }
 
-void PluginProcessor::encodeSide (juce::AudioBuffer<double>& buffer)
+// Left and right from mid and side; further channels are cleared.
+void PluginProcessor::decodeMidSide (const double* mid, const double* side, juce::AudioBuffer<double>& out)
 {
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        left[i] = right[i] = (left[i] - right[i]) * 0.5;
-}
-
-void PluginProcessor::decodeMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side,
-                                     juce::AudioBuffer<double>& out)
-{
-    out.clear();
-    const auto* m = mid.getReadPointer (0);
-    const auto* s = side.getReadPointer (0);
+    const auto n = out.getNumSamples();
     auto* left = out.getWritePointer (0);
     auto* right = out.getWritePointer (1);
 
-    for (int i = 0; i < out.getNumSamples(); ++i)
+    for (int i = 0; i < n; ++i)
     {
-        left[i] = m[i] + s[i];
-        right[i] = m[i] - s[i];
+        left[i] = mid[i] + side[i];
+        right[i] = mid[i] - side[i];
     }
+
+    for (int c = 2; c < out.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (out.getWritePointer (c), n);
 }

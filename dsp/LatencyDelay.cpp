@@ -1,5 +1,6 @@
 #include "dsp/LatencyDelay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -54,19 +55,19 @@ void LatencyDelay::setDelaySamples (int n)
     resizeRing ((int) spec.numChannels);
 }
 
+// A cleared block's samples are zeros, as a cleared ring's are, so the runs copy samples as they are.
 void LatencyDelay::writeRun (const juce::AudioBuffer<double>& block, int start, int n) noexcept
 {
     // n <= maxRunLength() <= size, so the run wraps at most once.
     const int numChannels = juce::jmin (block.getNumChannels(), ring.getNumChannels());
-    const int w = writePos % size;
-    const int first = juce::jmin (n, size - w);
+    const int first = juce::jmin (n, size - writePos);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        ring.copyFrom (ch, w, block, ch, start, first);
-
-        if (n > first)
-            ring.copyFrom (ch, 0, block, ch, start + first, n - first);
+        const auto* source = block.getReadPointer (ch, start);
+        auto* destination = ring.getWritePointer (ch);
+        std::copy_n (source, first, destination + writePos);
+        std::copy_n (source + first, n - first, destination);
     }
 }
 
@@ -78,18 +79,17 @@ void LatencyDelay::readRun (juce::AudioBuffer<double>& block, int start, int n) 
     if (r < 0)
         r += size;
 
-    r %= size;
     const int first = juce::jmin (n, size - r);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        block.copyFrom (ch, start, ring, ch, r, first);
-
-        if (n > first)
-            block.copyFrom (ch, start + first, ring, ch, 0, n - first);
+        const auto* source = ring.getReadPointer (ch);
+        auto* destination = block.getWritePointer (ch, start);
+        std::copy_n (source + r, first, destination);
+        std::copy_n (source, n - first, destination + first);
     }
 
-    writePos = (writePos + n) % size;
+    advance (n);
 }
 
 void LatencyDelay::process (juce::AudioBuffer<double>& block) noexcept
@@ -108,6 +108,46 @@ void LatencyDelay::process (juce::AudioBuffer<double>& block) noexcept
         const int length = juce::jmin (runLength, n - start);
         writeRun (block, start, length);
         readRun (block, start, length);
+    }
+}
+
+void LatencyDelay::process (const juce::AudioBuffer<double>& input, juce::AudioBuffer<double>& output) noexcept
+{
+    const int numChannels = input.getNumChannels();
+    const int n = input.getNumSamples();
+    output.setSize (numChannels, n, false, false, true);
+
+    const int delayedChannels = delays() ? juce::jmin (numChannels, ring.getNumChannels()) : 0;
+
+    for (int ch = delayedChannels; ch < numChannels; ++ch)
+        output.copyFrom (ch, 0, input, ch, 0, n);
+
+    if (! delays())
+        return;
+
+    const int runLength = maxRunLength();
+
+    for (int start = 0; start < n; start += runLength)
+    {
+        const int length = juce::jmin (runLength, n - start);
+        writeRun (input, start, length);
+        readRun (output, start, length);
+    }
+}
+
+void LatencyDelay::feed (const juce::AudioBuffer<double>& block) noexcept
+{
+    if (! delays())
+        return;
+
+    const int runLength = maxRunLength();
+    const int n = block.getNumSamples();
+
+    for (int start = 0; start < n; start += runLength)
+    {
+        const int length = juce::jmin (runLength, n - start);
+        writeRun (block, start, length);
+        advance (length);
     }
 }
 

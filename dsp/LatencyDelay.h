@@ -36,6 +36,14 @@ public:
     // lies the delay behind it. A delay of 0 returns the block unchanged.
     void process (juce::AudioBuffer<double>& block) noexcept;
 
+    // As process on a copy of input that output then holds (output takes input's shape within its
+    // allocation), without the copy.
+    void process (const juce::AudioBuffer<double>& input, juce::AudioBuffer<double>& output) noexcept;
+
+    // As process on a copy of the block whose result nobody reads: the ring takes the block and
+    // moves on, and nothing is read from it.
+    void feed (const juce::AudioBuffer<double>& block) noexcept;
+
     // The two halves of process: writeBlock writes the block at the write position (which it does
     // not move); readBlock reads the block that lies the delay behind the write position and moves
     // it on by the block's length. writeBlock then readBlock on the same block equals process.
@@ -47,6 +55,9 @@ public:
 private:
     void resizeRing (int numChannels);
     int maxRunLength() const noexcept { return size - delaySamples; }
+    bool delays() const noexcept { return ! bypassed && maxRunLength() > 0; }
+    // The write position stays within the ring; a run is never longer than the ring.
+    void advance (int n) noexcept { writePos = writePos + n >= size ? writePos + n - size : writePos + n; }
     void writeRun (const juce::AudioBuffer<double>& block, int start, int n) noexcept;
     void readRun (juce::AudioBuffer<double>& block, int start, int n) noexcept;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 // A short ring of single-precision samples read at a delay that glides towards the requested time
@@ -75,7 +76,104 @@ public:
         targetDelay = samplesFor (ms, rate, maxSamples);
     }
 
+    // As first.processRun (x0, ...) then second.processRun (x1, ...). Lines that stand where each other
+    // stand (the same ring size, indices, glided delay, glide and rate, as lines given the same
+    // requests from the same preparation do) share the delay's glide and its read position, which
+    // are then worked out once per sample for both.
+    static void processRunPair (ModDelayLine& first, ModDelayLine& second, double* x0, double* x1,
+                                const float* delaysMs, size_t numSamples) noexcept
+    {
+        if (! first.standsWith (second))
+        {
+            first.processRun (x0, delaysMs, numSamples);
+            second.processRun (x1, delaysMs, numSamples);
+            return;
+        }
+
+        if (first.buffer.empty() || numSamples == 0)
+            return;
+
+        auto* const ring0 = first.buffer.data();
+        auto* const ring1 = second.buffer.data();
+        const auto size = (int) first.buffer.size();
+        const auto g = first.glide;
+        const auto rate = first.sampleRate;
+        const auto maxMs = first.maxDelayMs;
+        const auto maxSamples = first.maxDelaySamples;
+        auto write = first.writeIndex;
+        auto read = first.readIndex;
+        auto current = first.currentDelay;
+        auto ms = first.delayMs;
+
+        for (size_t k = 0; k < numSamples; ++k)
+        {
+            ms = limitedMs (delaysMs[k], maxMs);
+            const auto target = samplesFor (ms, rate, maxSamples);
+            ring0[write] = (float) x0[k];
+            ring1[write] = (float) x1[k];
+
+            if (++write == size)
+                write = 0;
+
+            const auto [i, j, fraction] = glideAndPlace (target, size, g, read, current);
+            const auto newer0 = ring0[i];
+            const auto newer1 = ring1[i];
+
+            if (++read == size)
+                read = 0;
+
+            x0[k] = newer0 + (ring0[j] - newer0) * fraction;
+            x1[k] = newer1 + (ring1[j] - newer1) * fraction;
+        }
+
+        for (auto* line : { &first, &second })
+        {
+            line->writeIndex = write;
+            line->readIndex = read;
+            line->currentDelay = current;
+            line->delayMs = ms;
+            line->targetDelay = samplesFor (ms, rate, maxSamples);
+        }
+    }
+
 private:
+    bool standsWith (const ModDelayLine& other) const noexcept
+    {
+        return buffer.size() == other.buffer.size() && writeIndex == other.writeIndex && readIndex == other.readIndex
+            && sameBits (currentDelay, other.currentDelay) && sameBits (glide, other.glide)
+            && sameBits (sampleRate, other.sampleRate) && sameBits (maxDelayMs, other.maxDelayMs)
+            && sameBits (maxDelaySamples, other.maxDelaySamples);
+    }
+
+    template <typename T>
+    static bool sameBits (T a, T b) noexcept { return std::memcmp (&a, &b, sizeof (T)) == 0; }
+
+    struct Place
+    {
+        int newer, older;
+        double fraction;
+    };
+
+    // Moves the delay one glide step on and finds the two samples it lies between, read being the
+    // place of the sample just written.
+    static Place glideAndPlace (float target, int size, float g, int read, double& current) noexcept
+    {
+        current += (target - current) * g;
+
+        if (std::abs (target - current) < 0.00001)
+            current = target;
+
+        const auto whole = (int) current;
+        const auto fraction = current - (double) whole;
+
+        auto i = read - whole;
+
+        if (i < 0)
+            i += size;
+
+        return { i, i == 0 ? size - 1 : i - 1, fraction };
+    }
+
     static float limitedMs (float ms, float maxMs) noexcept { return ms > 0.0f ? std::min (ms, maxMs) : 0.0f; }
 
     // The rounding of the conversion could otherwise land a hair past the oldest sample.
@@ -92,20 +190,7 @@ private:
         if (++write == size)
             write = 0;
 
-        current += (target - current) * g;
-
-        if (std::abs (target - current) < 0.00001)
-            current = target;
-
-        const auto whole = (int) current;
-        const auto fraction = current - (double) whole;
-
-        auto i = read - whole;
-
-        if (i < 0)
-            i += size;
-
-        const auto j = i == 0 ? size - 1 : i - 1;
+        const auto [i, j, fraction] = glideAndPlace (target, size, g, read, current);
         const auto newer = ring[i];
 
         if (++read == size)

@@ -1,5 +1,6 @@
 #include "dsp/WowFlutterUnit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -65,8 +66,9 @@ void WowFlutterUnit::prepare (const juce::dsp::ProcessSpec& newSpec)
     for (auto& line : delayLines)
         line.prepare (spec, delayCapacitySeconds);
 
-    // The mixer serves exactly the modulated channels, whatever the host's channel count.
-    mixer.prepare ({ spec.sampleRate, spec.maximumBlockSize, (juce::uint32) modulatedChannels });
+    // The blend serves exactly the modulated channels, whatever the host's channel count.
+    mixer.prepare (spec.sampleRate);
+    dryBuffer.setSize (modulatedChannels, (int) spec.maximumBlockSize);
     lfo.prepare ({ spec.sampleRate, spec.maximumBlockSize, 1 });
     lfoBuffer.setSize (1, (int) spec.maximumBlockSize);
     delaysMs.assign (spec.maximumBlockSize, 0.0f);
@@ -158,7 +160,10 @@ void WowFlutterUnit::processRun (juce::dsp::AudioBlock<double> block) noexcept
     lfoAmountSmoother.skip ((int) n);
     const auto amount = (float) lfoAmountSmoother.getCurrentValue();
 
-    mixer.pushDrySamples (block);
+    const auto channels = (int) block.getNumChannels();
+
+    for (int ch = 0; ch < channels; ++ch)
+        std::copy_n (block.getChannelPointer ((size_t) ch), n, dryBuffer.getWritePointer (ch));
 
     auto modulation = juce::dsp::AudioBlock<double> (lfoBuffer).getSubBlock (0, n);
     modulation.clear();
@@ -173,8 +178,15 @@ void WowFlutterUnit::processRun (juce::dsp::AudioBlock<double> block) noexcept
         delaysMs[k] = (float) (swingMs + centreDelayMs);
     }
 
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-        delayLines[ch].processRun (block.getChannelPointer (ch), delaysMs.data(), n);
+    double* wet[modulatedChannels] {};
 
-    mixer.mixWetSamples (block);
+    for (int ch = 0; ch < channels; ++ch)
+        wet[ch] = block.getChannelPointer ((size_t) ch);
+
+    if (channels == 2)
+        ModDelayLine::processRunPair (delayLines[0], delayLines[1], wet[0], wet[1], delaysMs.data(), n);
+    else
+        delayLines[0].processRun (wet[0], delaysMs.data(), n);
+
+    mixer.mix (dryBuffer.getArrayOfReadPointers(), wet, channels, (int) n);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DryWetBlend.h"
 #include "dsp/ModDelayLine.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -65,8 +66,8 @@ private:
     juce::dsp::Oscillator<double> lfo;
     std::array<ModDelayLine, modulatedChannels> delayLines;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> lfoAmountSmoother;
-    juce::dsp::DryWetMixer<double> mixer;
-    juce::AudioBuffer<double> lfoBuffer;
+    DryWetBlend mixer;
+    juce::AudioBuffer<double> lfoBuffer, dryBuffer;
     std::vector<float> delaysMs;
     double lfoFrequency = 1.0;
     double lfoAmount = 0.5;

@@ -36,6 +36,7 @@ public:
     void widthStage (juce::AudioBuffer<double>& buffer) { p.processWidthStage (buffer); }
     void updateWidthGain() { p.updateWidthGain(); }
     int peakHistoryLength() const { return p.peakHistoryLength; }
+    double inputNeedle (int channel) const { return (channel == 0 ? p.inputLevelLeft : p.inputLevelRight).getCurrentValue(); }
     void runRequestTimer() { p.timerCallback (PluginProcessor::requestTimer); }
 
 private:

@@ -1,10 +1,13 @@
 #include "dsp/DryWetStage.h"
 #include "dsp/RampedGain.h"
 #include "support/AllocationCounter.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <functional>
 
 namespace
@@ -156,6 +159,54 @@ TEST (RampedGain, ClearedBufferIsLeftUntouchedButTheGainMovesOn)
 
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (next.getSample (0, i), 0.5);
+}
+
+// A settled gain is the buffer's own gain step, bit for bit: a gain of exactly 1 leaves every sample
+// (a not-a-number too), exactly 0 clears to +0 (no -0 or not-a-number from a product), and any other
+// multiplies; a moving gain multiplies each sample by its step of the line.
+TEST (RampedGain, GivesTheBitsOfTheBuffersGainStepAndOfItsLine)
+{
+    const float gains[] = { 1.0f, 0.0f, 0.5f, 1.0000001f, 2.0f, 100.0f, 1.0e-30f };
+    const double samples[] = { 0.25, -0.0, 0.0, -1.0e300, 1.0e300, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(), -0.75, 1.0e-310 };
+    constexpr int n = (int) std::size (samples);
+    RampedGain gain;
+    double current = 1.0;
+
+    for (int round = 0; round < 3; ++round)
+        for (const auto g : gains)
+            for (const bool immediate : { true, false })
+            {
+                SCOPED_TRACE (g);
+
+                if (immediate)
+                    gain.setImmediate (g);
+                else
+                    gain.setTarget (g);
+
+                auto block = filled (2, n, [&samples] (int ch, int i) { return ch == 0 ? samples[i] : -samples[i]; });
+                auto expected = block;
+                const auto start = (double) (float) (immediate ? (double) g : current);
+                const auto end = (double) (float) g;
+
+                if (juce::approximatelyEqual (start, end))
+                    expected.applyGain (start);
+                else
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int k = 0; k < n; ++k)
+                            expected.getWritePointer (ch)[k] *= start + k * ((end - start) / n);
+
+                gain.process (block);
+                current = g;
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int k = 0; k < n; ++k)
+                    {
+                        const auto a = block.getSample (ch, k), b = expected.getSample (ch, k);
+                        EXPECT_TRUE (sameBits (a, b))
+                            << "channel " << ch << ", sample " << k << ": " << a << " instead of " << b;
+                    }
+            }
 }
 
 TEST (RampedGain, HandlesEmptyBlocks)

@@ -224,6 +224,68 @@ TEST (LatencyDelay, WriteThenReadEqualsProcess)
     }
 }
 
+// The owner feeds the delay on every block and reads it only on some: a block read into a second
+// buffer, and a fed block that is not read, must leave the ring as processing a copy in place does.
+TEST (LatencyDelay, ProcessIntoAnotherBufferAndFeedingEqualProcessingACopy)
+{
+    struct Case { const char* name; juce::dsp::ProcessSpec spec; int delay; int channels; };
+    const Case cases[] = {
+        { "stereo", stereo512, 200, 2 },
+        { "more channels than the ring", { 44100.0, 512, 1 }, 50, 3 },
+        { "blocks longer than the maximum", { 44100.0, 64, 2 }, 48, 2 },
+        { "bypassed", stereo512, 0, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LatencyDelay inPlace, into;
+
+        for (auto* d : { &inPlace, &into })
+        {
+            d->prepare (c.spec);
+            d->setDelaySamples (c.delay);
+        }
+
+        long position = 0;
+        int blockIndex = 0;
+        juce::AudioBuffer<double> output (c.channels, 1024);
+
+        for (const int n : { 512, 100, 333, 512, 7, 1, 1, 64, 300, 512, 5 })
+        {
+            juce::AudioBuffer<double> x (c.channels, n);
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    x.setSample (ch, i, testSignal (ch, position + i));
+
+            const auto input = x;
+            inPlace.process (x);
+
+            if (blockIndex++ % 3 == 1)
+            {
+                into.feed (input);
+            }
+            else
+            {
+                into.process (input, output);
+                ASSERT_EQ (output.getNumChannels(), c.channels);
+                ASSERT_EQ (output.getNumSamples(), n);
+
+                for (int ch = 0; ch < c.channels; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (output.getSample (ch, i), x.getSample (ch, i)) << "block at " << position << ", channel " << ch;
+            }
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (input.getSample (ch, i), testSignal (ch, position + i));
+
+            position += n;
+        }
+    }
+}
+
 TEST (LatencyDelay, ChannelsBeyondTheRingAreLeftUntouched)
 {
     LatencyDelay delay;
@@ -290,13 +352,15 @@ TEST (LatencyDelay, ProcessDoesNotAllocate)
     LatencyDelay delay;
     delay.prepare (stereo512);
     delay.setDelaySamples (480);
-    juce::AudioBuffer<double> block (2, 512), longBlock (2, 2000);
+    juce::AudioBuffer<double> block (2, 512), longBlock (2, 2000), output (2, 512);
     block.clear();
     longBlock.clear();
 
     ScopedAllocationCounter counter;
     delay.process (block);
     delay.process (longBlock);
+    delay.process (block, output);
+    delay.feed (longBlock);
     delay.writeBlock (block);
     delay.readBlock (block);
     EXPECT_EQ (counter.count(), 0);

@@ -1,12 +1,14 @@
 #include "dsp/ModDelayLine.h"
 #include "dsp/WowFlutterUnit.h"
 #include "support/AllocationCounter.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 // Delays are measured with a rising ramp x[n] = n - offset: a linearly interpolated delay line
@@ -545,4 +547,72 @@ TEST (ModDelayLine, ARunGivesTheBitsOfSampleBySampleProcessing)
     byRun.setDelayMs (10.0f);
     byRun.processSample (x);
     EXPECT_EQ (x, (double) (float) input[(size_t) length - 10]);
+}
+
+TEST (ModDelayLine, APairGivesTheBitsOfEachLineOnItsOwn)
+{
+    // Two lines run as a pair and two run one after the other, over random runs: swings, requests
+    // outside the ring, not-a-number requests, huge and non-finite samples, and now and then the
+    // pair set apart (one line cleared, jumped or given another glide) and brought together again
+    // by a preparation.
+    std::mt19937 random (5u);
+    std::uniform_real_distribution<double> level (-1.0, 1.0);
+    ModDelayLine pair[2], apart[2];
+
+    const auto prepareAll = [&] (double rate)
+    {
+        for (auto* line : { &pair[0], &pair[1], &apart[0], &apart[1] })
+        {
+            line->prepare ({ rate, 64, 1 }, 0.05);
+            line->setSmoothing (17.0f);
+            line->jumpToMs (1.1f);
+        }
+    };
+
+    prepareAll (44100.0);
+    std::vector<float> delays (64);
+    std::vector<double> x0 (64), x1 (64), y0 (64), y1 (64);
+    long compared = 0;
+
+    for (int run = 0; run < 20000; ++run)
+    {
+        switch (random() % 200)
+        {
+            case 0: prepareAll (random() % 2 == 0 ? 44100.0 : 8000.0); break;
+            case 1: pair[1].clear(); apart[1].clear(); break;
+            case 2: pair[0].jumpToMs (3.0f); apart[0].jumpToMs (3.0f); break;
+            case 3: pair[1].setSmoothing (50.0f); apart[1].setSmoothing (50.0f); break;
+            default: break;
+        }
+
+        const auto n = 1 + (size_t) (random() % 64u);
+
+        for (size_t k = 0; k < n; ++k)
+        {
+            const auto kind = random() % 100;
+            delays[k] = kind == 0 ? std::numeric_limits<float>::quiet_NaN()
+                      : kind == 1 ? -2.0f
+                      : kind == 2 ? 1.0e6f
+                      : (float) (1.1 + 0.5 * std::sin ((run * 64 + (long) k) * 0.001));
+            x0[k] = y0[k] = random() % 300 == 0 ? 1.0e300 : level (random);
+            x1[k] = y1[k] = random() % 300 == 0 ? std::numeric_limits<double>::infinity() : level (random);
+        }
+
+        ModDelayLine::processRunPair (pair[0], pair[1], x0.data(), x1.data(), delays.data(), n);
+        apart[0].processRun (y0.data(), delays.data(), n);
+        apart[1].processRun (y1.data(), delays.data(), n);
+
+        for (size_t k = 0; k < n; ++k, ++compared)
+        {
+            ASSERT_TRUE (sameBits (x0[k], y0[k]))
+                << "run " << run << ", sample " << k << ": " << x0[k] << " instead of " << y0[k];
+            ASSERT_TRUE (sameBits (x1[k], y1[k]))
+                << "run " << run << ", sample " << k << ": " << x1[k] << " instead of " << y1[k];
+        }
+
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ (pair[i].getDelayMs(), apart[i].getDelayMs());
+    }
+
+    EXPECT_GT (compared, 100000);
 }
