@@ -160,7 +160,7 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
 
         offsetLines[0].processSamples (x0, numSamples);
         offsetLines[1].processSamples (x1, numSamples);
-        stk::BBDelay::processPair (voices[0], voices[1], x0, x1, numSamples);
+        voicePair.process (voices[0], voices[1], x0, x1, numSamples);
     }
     else
     {

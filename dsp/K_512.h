@@ -83,6 +83,7 @@ private:
 
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     stk::BBDelay voices[voiceChannels];
+    stk::BBDelayPair voicePair; // runs the two voices side by side
     stk::DelayL offsetLines[voiceChannels];
     double lowPassTarget = 10000.0;
     double highPassTarget = 10.0;
