@@ -59,8 +59,8 @@ void K_512::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     filterStates.assign (spec.numChannels, {});
 
-    workBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
-    workBuffer.clear();
+    preparedChannels = (int) spec.numChannels;
+    preparedLength = (int) spec.maximumBlockSize;
 
     // An offset is held to at most one second, so a second of line is all the pre-delay ever reads.
     for (auto& line : offsetLines)
@@ -95,14 +95,21 @@ void K_512::prepare (const juce::dsp::ProcessSpec& newSpec)
 
 void K_512::process (juce::AudioBuffer<double>& buffer)
 {
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), workBuffer.getNumChannels());
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
     const auto numSamples = buffer.getNumSamples();
-    const auto pieceLength = workBuffer.getNumSamples();
+    const auto pieceLength = preparedLength;
 
-    if (numChannels == 0 || numSamples == 0 || pieceLength == 0)
+    if (numChannels <= 0 || numSamples == 0 || pieceLength <= 0)
         return;
 
     updateFilters();
+
+    // A block of the prepared shape or smaller is its own piece.
+    if (numChannels == buffer.getNumChannels() && numSamples <= pieceLength)
+    {
+        processPiece (buffer);
+        return;
+    }
 
     for (int start = 0; start < numSamples; start += pieceLength)
     {
@@ -144,7 +151,11 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
 {
     const auto numChannels = piece.getNumChannels();
     const auto numSamples = piece.getNumSamples();
-    juce::AudioBuffer<double> wet (workBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+
+    // The wet path runs in the mixer's wet buffer itself (within its prepared size, so this
+    // never allocates).
+    auto& wet = dryWet->storedBuffer;
+    wet.setSize (numChannels, numSamples, false, false, true);
 
     for (int ch = 0; ch < numChannels; ++ch)
         wet.copyFrom (ch, 0, piece, ch, 0, numSamples);
@@ -186,13 +197,14 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
     outputGain->process (wet);
     clipper->process (wet);
 
-    dryWet->setWetAmount ((float) (1.0 - blend.getCurrentValue()));
+    // The mixer recomputes its volumes for every amount it is given; the blend is mostly settled.
+    const auto wetAmount = (float) (1.0 - blend.getCurrentValue());
 
-    auto& stored = dryWet->storedBuffer;
-    stored.setSize (numChannels, numSamples, false, false, true);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        stored.copyFrom (ch, 0, wet, ch, 0, numSamples);
+    if (! (wetAmount == mixerWetAmount))
+    {
+        dryWet->setWetAmount (wetAmount);
+        mixerWetAmount = wetAmount;
+    }
 
     dryWet->mix (piece);
 }

@@ -132,12 +132,13 @@ private:
     double highPassCutoff = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::array<SectionState, 2>> filterStates; // per channel: low-pass, high-pass
 
-    juce::AudioBuffer<double> workBuffer;  // prepared shape; each piece uses a view of its start
+    int preparedChannels = 0, preparedLength = 0; // none before the first prepare
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> blend { 0.0 };
     float offsets[voiceChannels] {};
     std::unique_ptr<RampedGain> inputGain, outputGain;
     std::unique_ptr<K_518> saturator;
     std::unique_ptr<DryWetStage> dryWet;
+    float mixerWetAmount = std::numeric_limits<float>::quiet_NaN(); // the amount dryWet was last given
     float storedFeedback = 0.0f;
     float storedLevel = 0.0f;
     std::unique_ptr<MClipper> clipper;

@@ -284,6 +284,65 @@ TEST (TapeDelay, BlendWeighsTheDryInputAgainstTheEchoes)
     }
 }
 
+TEST (TapeDelay, BlendAutomationReachesTheMixInBlocksOfAnyLength)
+{
+    constexpr double rate = 44100.0;
+    const auto hold = (int) (0.15 * rate);
+    const auto settled = (int) (0.1 * rate); // into each hold: past the blend ramp and the mixer ramp
+
+    // Wet shares that change, repeat and return, each held for a while, in blocks of every length.
+    const float blends[] { 0.3f, 0.3f, 0.8f, 0.0f, 0.3f, 1.0f, 0.55f, 0.8f, 0.125f };
+    const int lengths[] { 1, 3, 16, 1, 64, 200, 512, 7 };
+    const auto total = hold * (int) std::size (blends);
+    const auto input = noise (2, total);
+
+    auto make = [&] (float wetShare)
+    {
+        auto e = std::make_unique<Effect> (rate);
+        e->unit->setDelayTimes (0.03f, 0.02f);
+        e->prepare();
+        e->unit->setFeedback (0.4f);
+        e->unit->setBlend (wetShare);
+        return e;
+    };
+
+    auto automated = make (blends[0]);
+    auto echoes = make (1.0f);
+    auto mixed = input;
+    auto wet = input;
+    int step = 0;
+
+    for (int start = 0; start < total; ++step)
+    {
+        const auto n = std::min (lengths[(size_t) step % std::size (lengths)], total - start);
+        automated->unit->setBlend (blends[(size_t) (start / hold)]);
+
+        for (const auto& run : { std::make_pair (automated.get(), &mixed), std::make_pair (echoes.get(), &wet) })
+        {
+            juce::AudioBuffer<double> block (run.second->getArrayOfWritePointers(), 2, start, n);
+            run.first->unit->skipBlend (n);
+            run.first->unit->process (block);
+        }
+
+        start += n;
+    }
+
+    for (size_t h = 0; h < std::size (blends); ++h)
+    {
+        SCOPED_TRACE ("hold " + std::to_string (h));
+        const double w = blends[h];
+        double worst = 0.0;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = (int) h * hold + settled; n < ((int) h + 1) * hold; ++n)
+                worst = std::max (worst, std::abs (mixed.getSample (ch, n) - ((1.0 - w) * input.getSample (ch, n)
+                                                                              + w * wet.getSample (ch, n))));
+
+        // The mixer takes the share in single precision.
+        EXPECT_LT (worst, 1e-7);
+    }
+}
+
 TEST (TapeDelay, SecondUnitPassesItsInputOnceItsRampsHaveSettled)
 {
     for (const double rate : { 22050.0, 44100.0, 96000.0 })
