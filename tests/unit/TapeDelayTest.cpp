@@ -516,6 +516,51 @@ TEST (TapeDelay, BlockShapesDoNotChangeTheResult)
     }
 }
 
+TEST (TapeDelay, EachChannelSoundsTheSameWhetherTheLastChannelComesOrNot)
+{
+    constexpr double rate = 44100.0;
+
+    // Blocks that alternately carry every prepared channel and all but the last: the others
+    // must sound as in blocks that always carry all of them (the last one pauses).
+    for (const int channels : { 2, 3, 4 })
+    {
+        SCOPED_TRACE (std::to_string (channels) + " channels");
+        const auto input = noise (channels, 6000);
+
+        auto make = [&]
+        {
+            auto e = std::make_unique<Effect> (rate, channels);
+            e->asDelayUnit (0.01f, 0.02f, 0.5f, 0.001f, 0.6f);
+            return e;
+        };
+
+        auto full = make();
+        auto alternating = make();
+        auto reference = input;
+        auto output = input;
+        const int lengths[] { 1, 5, 64, 1, 300, 17 };
+
+        for (int start = 0, k = 0; start < input.getNumSamples(); ++k)
+        {
+            const auto n = std::min (lengths[k % 6], input.getNumSamples() - start);
+            juce::AudioBuffer<double> all (reference.getArrayOfWritePointers(), channels, start, n);
+            juce::AudioBuffer<double> some (output.getArrayOfWritePointers(), k % 2 == 0 ? channels : channels - 1, start, n);
+
+            for (auto [unit, block] : { std::make_pair (full.get(), &all), std::make_pair (alternating.get(), &some) })
+            {
+                unit->unit->skipBlend (n);
+                unit->unit->process (*block);
+            }
+
+            start += n;
+        }
+
+        for (int ch = 0; ch < channels - 1; ++ch)
+            for (int n = 0; n < input.getNumSamples(); ++n)
+                ASSERT_EQ (output.getSample (ch, n), reference.getSample (ch, n)) << "channel " << ch << ", sample " << n;
+    }
+}
+
 TEST (TapeDelay, ChannelsItWasNotPreparedForAreLeftUntouched)
 {
     constexpr double rate = 44100.0;
