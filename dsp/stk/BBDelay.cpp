@@ -280,9 +280,12 @@ BBDelayPair::~BBDelayPair()
 }
 
 #if defined (__SSE2__)
-template <std::size_t N>
-void BBDelayPair::HistoryLanes<N>::take (const FixedIir<N>& first, const FixedIir<N>& second) noexcept
+template <std::size_t N, std::size_t At>
+void BBDelayPair::HistoryLanes<N, At>::take (double* window, const FixedIir<N>& first, const FixedIir<N>& second) noexcept
 {
+    auto* inputs = window + inputsAt;
+    auto* outputs = window + outputsAt;
+
     for (std::size_t k = 0; k < depth; ++k)
     {
         inputs[2 * (historyWindow + k)] = first.inputs[k];
@@ -292,9 +295,13 @@ void BBDelayPair::HistoryLanes<N>::take (const FixedIir<N>& first, const FixedIi
     }
 }
 
-template <std::size_t N>
-void BBDelayPair::HistoryLanes<N>::giveBack (FixedIir<N>& first, FixedIir<N>& second, std::size_t at) const noexcept
+template <std::size_t N, std::size_t At>
+void BBDelayPair::HistoryLanes<N, At>::giveBack (const double* window, FixedIir<N>& first, FixedIir<N>& second,
+                                                 std::size_t at) const noexcept
 {
+    const auto* inputs = window + inputsAt;
+    const auto* outputs = window + outputsAt;
+
     for (std::size_t k = 0; k < depth; ++k)
     {
         first.inputs[k] = inputs[2 * (at + k)];
@@ -304,8 +311,8 @@ void BBDelayPair::HistoryLanes<N>::giveBack (FixedIir<N>& first, FixedIir<N>& se
     }
 }
 
-template <std::size_t N>
-void BBDelayPair::HistoryLanes<N>::setCoefficients (const std::array<double, N>& numerator,
+template <std::size_t N, std::size_t At>
+void BBDelayPair::HistoryLanes<N, At>::setCoefficients (const std::array<double, N>& numerator,
                                                     const std::array<double, N>& denominator) noexcept
 {
     for (std::size_t k = 0; k < N; ++k)
@@ -315,9 +322,11 @@ void BBDelayPair::HistoryLanes<N>::setCoefficients (const std::array<double, N>&
     }
 }
 
-template <std::size_t N>
-__m128d BBDelayPair::HistoryLanes<N>::processSample (__m128d x, std::size_t at) noexcept
+template <std::size_t N, std::size_t At>
+__m128d BBDelayPair::HistoryLanes<N, At>::processSample (double* window, __m128d x, std::size_t at) const noexcept
 {
+    auto* inputs = window + inputsAt;
+    auto* outputs = window + outputsAt;
     const auto* in = inputs + 2 * at;
     const auto* out = outputs + 2 * at;
     auto y = _mm_setzero_pd();
@@ -335,9 +344,12 @@ __m128d BBDelayPair::HistoryLanes<N>::processSample (__m128d x, std::size_t at) 
     return y;
 }
 
-template <std::size_t N>
-void BBDelayPair::HistoryLanes<N>::rewind() noexcept
+template <std::size_t N, std::size_t At>
+void BBDelayPair::HistoryLanes<N, At>::rewind (double* window) noexcept
 {
+    auto* inputs = window + inputsAt;
+    auto* outputs = window + outputsAt;
+
     for (std::size_t k = 0; k < depth; ++k)
     {
         _mm_store_pd (inputs + 2 * (historyWindow + k), _mm_load_pd (inputs + 2 * k));
@@ -345,9 +357,12 @@ void BBDelayPair::HistoryLanes<N>::rewind() noexcept
     }
 }
 
-template <std::size_t N>
-void BBDelayPair::HistoryLanes<N>::clearLane (int index, std::size_t at) noexcept
+template <std::size_t N, std::size_t At>
+void BBDelayPair::HistoryLanes<N, At>::clearLane (double* window, int index, std::size_t at) noexcept
 {
+    auto* inputs = window + inputsAt;
+    auto* outputs = window + outputsAt;
+
     for (std::size_t k = at - 1; k < at + depth; ++k)
     {
         inputs[2 * k + (std::size_t) index] = 0.0;
@@ -366,11 +381,11 @@ void BBDelayPair::hold (BBDelay& first, BBDelay& second) noexcept
         if (voice->pair != nullptr)
             voice->pair->release();
 
-    inputFollower.take (first.inputFollower, second.inputFollower);
-    preFilter.take (first.preFilter, second.preFilter);
-    postFilterA.take (first.postFilterA, second.postFilterA);
-    postFilterB.take (first.postFilterB, second.postFilterB);
-    outputFollower.take (first.outputFollower, second.outputFollower);
+    inputFollower.take (window, first.inputFollower, second.inputFollower);
+    preFilter.take (window, first.preFilter, second.preFilter);
+    postFilterA.take (window, first.postFilterA, second.postFilterA);
+    postFilterB.take (window, first.postFilterB, second.postFilterB);
+    outputFollower.take (window, first.outputFollower, second.outputFollower);
     start = historyWindow;
 
     voices[0] = &first;
@@ -389,11 +404,11 @@ void BBDelayPair::release() noexcept
     auto& second = *voices[1];
 
    #if defined (__SSE2__)
-    inputFollower.giveBack (first.inputFollower, second.inputFollower, start);
-    preFilter.giveBack (first.preFilter, second.preFilter, start);
-    postFilterA.giveBack (first.postFilterA, second.postFilterA, start);
-    postFilterB.giveBack (first.postFilterB, second.postFilterB, start);
-    outputFollower.giveBack (first.outputFollower, second.outputFollower, start);
+    inputFollower.giveBack (window, first.inputFollower, second.inputFollower, start);
+    preFilter.giveBack (window, first.preFilter, second.preFilter, start);
+    postFilterA.giveBack (window, first.postFilterA, second.postFilterA, start);
+    postFilterB.giveBack (window, first.postFilterB, second.postFilterB, start);
+    outputFollower.giveBack (window, first.outputFollower, second.outputFollower, start);
    #endif
 
     first.pair = nullptr;
@@ -402,7 +417,7 @@ void BBDelayPair::release() noexcept
     voices[1] = nullptr;
 }
 
-void BBDelayPair::process (BBDelay& first, BBDelay& second, double* x0, double* x1, int numSamples) noexcept
+void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x0, double* __restrict x1, int numSamples) noexcept
 {
    #if defined (__SSE2__)
     if (numSamples <= 0)
@@ -483,11 +498,11 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* x0, double* 
             if ((mask & (1 << index)) == 0)
                 continue;
 
-            inputFollower.clearLane (index, at);
-            preFilter.clearLane (index, at);
-            postFilterA.clearLane (index, at);
-            postFilterB.clearLane (index, at);
-            outputFollower.clearLane (index, at);
+            inputFollower.clearLane (window, index, at);
+            preFilter.clearLane (window, index, at);
+            postFilterA.clearLane (window, index, at);
+            postFilterB.clearLane (window, index, at);
+            outputFollower.clearLane (window, index, at);
             cutState = withLane (cutState, index, 0.0f);
             previousCompressed = withLane (previousCompressed, index, 1.0);
             feedbackSample = withLane (feedbackSample, index, 0.0);
@@ -498,11 +513,11 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* x0, double* 
     {
         if (at == 0)
         {
-            inputFollower.rewind();
-            preFilter.rewind();
-            postFilterA.rewind();
-            postFilterB.rewind();
-            outputFollower.rewind();
+            inputFollower.rewind (window);
+            preFilter.rewind (window);
+            postFilterA.rewind (window);
+            postFilterB.rewind (window);
+            outputFollower.rewind (window);
             at = historyWindow;
         }
 
@@ -516,12 +531,12 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* x0, double* 
         }
 
         const auto s = _mm_mul_pd (x, inputScale);
-        const auto envelope = inputFollower.processSample (magnitude (previousCompressed), at);
+        const auto envelope = inputFollower.processSample (window, magnitude (previousCompressed), at);
         const auto v = _mm_div_pd (_mm_add_pd (_mm_mul_pd (half, s), feedbackSample),
                                    _mm_add_pd (_mm_max_pd (smallestEnvelope, envelope), envelopeOffset));
         previousCompressed = v;
 
-        const auto p = preFilter.processSample (v, at);
+        const auto p = preFilter.processSample (window, v, at);
         const auto m = stillModulation ? stillValue : _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()));
 
         const auto overflowed = _mm_cmpnle_pd (magnitude (p), largestFloat);
@@ -563,9 +578,9 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* x0, double* 
         first.line.setDelayTarget (lane (samples, 0));
         second.line.setDelayTarget (lane (samples, 1));
         const auto delayed = lanes (first.line.processSample (lane (written, 0)), second.line.processSample (lane (written, 1)));
-        const auto y = postFilterB.processSample (postFilterA.processSample (delayed, at), at);
+        const auto y = postFilterB.processSample (window, postFilterA.processSample (window, delayed, at), at);
 
-        const auto expanded = _mm_mul_pd (y, outputFollower.processSample (magnitude (y), at));
+        const auto expanded = _mm_mul_pd (y, outputFollower.processSample (window, magnitude (y), at));
         const auto single = _mm_cvtpd_ps (expanded);
         cutState = _mm_add_ps (_mm_mul_ps (cutInputShare, single), _mm_mul_ps (cutCoefficient, cutState));
         const auto out = _mm_cvtps_pd (_mm_sub_ps (single, cutState));

@@ -53,38 +53,47 @@ private:
     // moved on once per sample.
     static constexpr std::size_t historyWindow = 64;
 
-    // The input and output histories of two FixedIir<N>, interleaved by lane.
-    template <std::size_t N>
+    // The input and output histories of two FixedIir<N>, interleaved by lane, at `At` of the
+    // window all filters share (one array, so that one position addresses every history).
+    template <std::size_t N, std::size_t At>
     struct HistoryLanes
     {
         static constexpr std::size_t depth = N - 1;
+        static constexpr std::size_t inputsAt = At;
+        static constexpr std::size_t outputsAt = At + 2 * (historyWindow + depth);
+        static constexpr std::size_t end = outputsAt + 2 * (historyWindow + depth);
 
-        void take (const FixedIir<N>& first, const FixedIir<N>& second) noexcept;
-        void giveBack (FixedIir<N>& first, FixedIir<N>& second, std::size_t start) const noexcept;
+        void take (double* window, const FixedIir<N>& first, const FixedIir<N>& second) noexcept;
+        void giveBack (const double* window, FixedIir<N>& first, FixedIir<N>& second, std::size_t start) const noexcept;
 
         // The coefficients every voice's filter holds, each one in both lanes.
         void setCoefficients (const std::array<double, N>& numerator, const std::array<double, N>& denominator) noexcept;
 
         // FixedIir::processSample on both lanes: reads the histories at start and writes the new
         // values at start - 1 (start is at least 1).
-        __m128d processSample (__m128d x, std::size_t start) noexcept;
+        __m128d processSample (double* window, __m128d x, std::size_t start) const noexcept;
 
         // Before a sample at start 0: the histories move to the top, where start becomes historyWindow.
-        void rewind() noexcept;
+        static void rewind (double* window) noexcept;
 
         // Zeroes the lane's histories around start, whether this sample's values are written yet or not.
-        void clearLane (int index, std::size_t start) noexcept;
+        static void clearLane (double* window, int index, std::size_t start) noexcept;
 
         alignas (16) double b[2 * N] {}, a[2 * N] {};
-        alignas (16) double inputs[2 * (historyWindow + depth)] {};
-        alignas (16) double outputs[2 * (historyWindow + depth)] {};
     };
 
-    HistoryLanes<2> inputFollower;
-    HistoryLanes<8> preFilter;
-    HistoryLanes<6> postFilterA;
-    HistoryLanes<3> postFilterB;
-    HistoryLanes<2> outputFollower;
+    using InputFollowerLanes = HistoryLanes<2, 0>;
+    using PreFilterLanes = HistoryLanes<8, InputFollowerLanes::end>;
+    using PostFilterLanesA = HistoryLanes<6, PreFilterLanes::end>;
+    using PostFilterLanesB = HistoryLanes<3, PostFilterLanesA::end>;
+    using OutputFollowerLanes = HistoryLanes<2, PostFilterLanesB::end>;
+
+    InputFollowerLanes inputFollower;
+    PreFilterLanes preFilter;
+    PostFilterLanesA postFilterA;
+    PostFilterLanesB postFilterB;
+    OutputFollowerLanes outputFollower;
+    alignas (16) double window[OutputFollowerLanes::end] {};
     std::size_t start = historyWindow;
    #endif
 };
