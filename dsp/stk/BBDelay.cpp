@@ -323,12 +323,10 @@ void BBDelayPair::HistoryLanes<N, At>::setCoefficients (const std::array<double,
 }
 
 template <std::size_t N, std::size_t At>
-__m128d BBDelayPair::HistoryLanes<N, At>::processSample (double* window, __m128d x, std::size_t at) const noexcept
+__m128d BBDelayPair::HistoryLanes<N, At>::processSample (double* position, __m128d x) const noexcept
 {
-    auto* inputs = window + inputsAt;
-    auto* outputs = window + outputsAt;
-    const auto* in = inputs + 2 * at;
-    const auto* out = outputs + 2 * at;
+    auto* in = position + inputsAt;
+    auto* out = position + outputsAt;
     auto y = _mm_setzero_pd();
 
     for (auto i = N - 1; i > 0; --i)
@@ -339,8 +337,8 @@ __m128d BBDelayPair::HistoryLanes<N, At>::processSample (double* window, __m128d
     for (auto i = N - 1; i > 0; --i)
         y = _mm_sub_pd (y, _mm_mul_pd (_mm_load_pd (a + 2 * i), _mm_load_pd (out + 2 * (i - 1))));
 
-    _mm_store_pd (inputs + 2 * (at - 1), x);
-    _mm_store_pd (outputs + 2 * (at - 1), y);
+    _mm_store_pd (in - 2, x);
+    _mm_store_pd (out - 2, y);
     return y;
 }
 
@@ -521,6 +519,8 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
             at = historyWindow;
         }
 
+        // Every filter's histories lie at fixed distances from here.
+        auto* const position = window + 2 * at;
         auto x = lanes (x0[i], x1[i]);
         x = _mm_and_pd (x, _mm_cmple_pd (magnitude (x), largestDouble)); // not finite: 0
 
@@ -531,12 +531,12 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
         }
 
         const auto s = _mm_mul_pd (x, inputScale);
-        const auto envelope = inputFollower.processSample (window, magnitude (previousCompressed), at);
+        const auto envelope = inputFollower.processSample (position, magnitude (previousCompressed));
         const auto v = _mm_div_pd (_mm_add_pd (_mm_mul_pd (half, s), feedbackSample),
                                    _mm_add_pd (_mm_max_pd (smallestEnvelope, envelope), envelopeOffset));
         previousCompressed = v;
 
-        const auto p = preFilter.processSample (window, v, at);
+        const auto p = preFilter.processSample (position, v);
         const auto m = stillModulation ? stillValue : _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()));
 
         const auto overflowed = _mm_cmpnle_pd (magnitude (p), largestFloat);
@@ -578,9 +578,9 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
         first.line.setDelayTarget (lane (samples, 0));
         second.line.setDelayTarget (lane (samples, 1));
         const auto delayed = lanes (first.line.processSample (lane (written, 0)), second.line.processSample (lane (written, 1)));
-        const auto y = postFilterB.processSample (window, postFilterA.processSample (window, delayed, at), at);
+        const auto y = postFilterB.processSample (position, postFilterA.processSample (position, delayed));
 
-        const auto expanded = _mm_mul_pd (y, outputFollower.processSample (window, magnitude (y), at));
+        const auto expanded = _mm_mul_pd (y, outputFollower.processSample (position, magnitude (y)));
         const auto single = _mm_cvtpd_ps (expanded);
         cutState = _mm_add_ps (_mm_mul_ps (cutInputShare, single), _mm_mul_ps (cutCoefficient, cutState));
         const auto out = _mm_cvtps_pd (_mm_sub_ps (single, cutState));

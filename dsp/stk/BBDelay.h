@@ -69,9 +69,9 @@ private:
         // The coefficients every voice's filter holds, each one in both lanes.
         void setCoefficients (const std::array<double, N>& numerator, const std::array<double, N>& denominator) noexcept;
 
-        // FixedIir::processSample on both lanes: reads the histories at start and writes the new
-        // values at start - 1 (start is at least 1).
-        __m128d processSample (double* window, __m128d x, std::size_t start) const noexcept;
+        // FixedIir::processSample on both lanes: reads the histories at `position` (the window
+        // plus twice the start, which is at least 1) and writes the new values just below.
+        __m128d processSample (double* position, __m128d x) const noexcept;
 
         // Before a sample at start 0: the histories move to the top, where start becomes historyWindow.
         static void rewind (double* window) noexcept;
