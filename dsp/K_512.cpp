@@ -57,10 +57,10 @@ void K_512::prepare (const juce::dsp::ProcessSpec& newSpec)
     for (auto& voice : voices)
         voice.prepare (spec);
 
-    filterStates.assign (spec.numChannels, {});
+    filterStates.assign ((spec.numChannels + 1) / 2, {});
 
-    workBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
-    workBuffer.clear();
+    preparedChannels = (int) spec.numChannels;
+    preparedLength = (int) spec.maximumBlockSize;
 
     // An offset is held to at most one second, so a second of line is all the pre-delay ever reads.
     for (auto& line : offsetLines)
@@ -95,14 +95,21 @@ void K_512::prepare (const juce::dsp::ProcessSpec& newSpec)
 
 void K_512::process (juce::AudioBuffer<double>& buffer)
 {
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), workBuffer.getNumChannels());
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
     const auto numSamples = buffer.getNumSamples();
-    const auto pieceLength = workBuffer.getNumSamples();
+    const auto pieceLength = preparedLength;
 
-    if (numChannels == 0 || numSamples == 0 || pieceLength == 0)
+    if (numChannels <= 0 || numSamples == 0 || pieceLength <= 0)
         return;
 
     updateFilters();
+
+    // A block of the prepared shape or smaller is its own piece.
+    if (numChannels == buffer.getNumChannels() && numSamples <= pieceLength)
+    {
+        processPiece (buffer);
+        return;
+    }
 
     for (int start = 0; start < numSamples; start += pieceLength)
     {
@@ -144,7 +151,11 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
 {
     const auto numChannels = piece.getNumChannels();
     const auto numSamples = piece.getNumSamples();
-    juce::AudioBuffer<double> wet (workBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+
+    // The wet path runs in the mixer's wet buffer itself (within its prepared size, so this
+    // never allocates).
+    auto& wet = dryWet->storedBuffer;
+    wet.setSize (numChannels, numSamples, false, false, true);
 
     for (int ch = 0; ch < numChannels; ++ch)
         wet.copyFrom (ch, 0, piece, ch, 0, numSamples);
@@ -160,7 +171,7 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
 
         offsetLines[0].processSamples (x0, numSamples);
         offsetLines[1].processSamples (x1, numSamples);
-        stk::BBDelay::processPair (voices[0], voices[1], x0, x1, numSamples);
+        voicePair.process (voices[0], voices[1], x0, x1, numSamples);
     }
     else
     {
@@ -186,27 +197,34 @@ void K_512::processPiece (juce::AudioBuffer<double>& piece)
     outputGain->process (wet);
     clipper->process (wet);
 
-    dryWet->setWetAmount ((float) (1.0 - blend.getCurrentValue()));
+    // The mixer recomputes its volumes for every amount it is given; the blend is mostly settled.
+    const auto wetAmount = (float) (1.0 - blend.getCurrentValue());
 
-    auto& stored = dryWet->storedBuffer;
-    stored.setSize (numChannels, numSamples, false, false, true);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        stored.copyFrom (ch, 0, wet, ch, 0, numSamples);
+    if (! (wetAmount == mixerWetAmount))
+    {
+        dryWet->setWetAmount (wetAmount);
+        mixerWetAmount = wetAmount;
+    }
 
     dryWet->mix (piece);
 }
 
+void K_512::ChannelPairStates::snapToZero (int numLanes) noexcept
+{
+    for (auto* values : { lowLv1, lowLv2, highLv1, highLv2 })
+        for (int lane = 0; lane < numLanes; ++lane)
+            juce::dsp::util::snapToZero (values[lane]);
+}
+
 #if defined (__SSE2__)
-void K_512::filterPair (std::array<SectionState, 2>& first, std::array<SectionState, 2>& second,
-                        double* x0, double* x1, int numSamples) const noexcept
+void K_512::filterPair (ChannelPairStates& states, double* x0, double* x1, int numSamples) const noexcept
 {
     // The two channels in the lanes of one register, each lane by SectionState::process's steps.
     struct Lanes
     {
-        Lanes (const Section& c) noexcept
+        Lanes (const Section& c, const double* v1, const double* v2) noexcept
             : b0 (_mm_set1_pd (c.b0)), b1 (_mm_set1_pd (c.b1)), b2 (_mm_set1_pd (c.b2)),
-              a1 (_mm_set1_pd (c.a1)), a2 (_mm_set1_pd (c.a2))
+              a1 (_mm_set1_pd (c.a1)), a2 (_mm_set1_pd (c.a2)), lv1 (_mm_load_pd (v1)), lv2 (_mm_load_pd (v2))
         {
         }
 
@@ -218,15 +236,10 @@ void K_512::filterPair (std::array<SectionState, 2>& first, std::array<SectionSt
             return output;
         }
 
-        __m128d b0, b1, b2, a1, a2;
-        __m128d lv1 = _mm_setzero_pd(), lv2 = _mm_setzero_pd();
+        __m128d b0, b1, b2, a1, a2, lv1, lv2;
     };
 
-    Lanes low (lowPass), high (highPass);
-    low.lv1 = _mm_set_pd (second[0].lv1, first[0].lv1);
-    low.lv2 = _mm_set_pd (second[0].lv2, first[0].lv2);
-    high.lv1 = _mm_set_pd (second[1].lv1, first[1].lv1);
-    high.lv2 = _mm_set_pd (second[1].lv2, first[1].lv2);
+    Lanes low (lowPass, states.lowLv1, states.lowLv2), high (highPass, states.highLv1, states.highLv2);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -235,64 +248,55 @@ void K_512::filterPair (std::array<SectionState, 2>& first, std::array<SectionSt
         _mm_storeh_pd (x1 + i, y);
     }
 
-    auto storeLanes = [] (__m128d v, double& inFirst, double& inSecond)
-    {
-        alignas (16) double values[2];
-        _mm_store_pd (values, v);
-        inFirst = values[0];
-        inSecond = values[1];
-    };
-
-    storeLanes (low.lv1, first[0].lv1, second[0].lv1);
-    storeLanes (low.lv2, first[0].lv2, second[0].lv2);
-    storeLanes (high.lv1, first[1].lv1, second[1].lv1);
-    storeLanes (high.lv2, first[1].lv2, second[1].lv2);
+    _mm_store_pd (states.lowLv1, low.lv1);
+    _mm_store_pd (states.lowLv2, low.lv2);
+    _mm_store_pd (states.highLv1, high.lv1);
+    _mm_store_pd (states.highLv2, high.lv2);
 }
 #endif
 
+void K_512::filterChannel (ChannelPairStates& states, int lane, double* x, int numSamples) const noexcept
+{
+    SectionState low { states.lowLv1[lane], states.lowLv2[lane] };
+    SectionState high { states.highLv1[lane], states.highLv2[lane] };
+
+    for (int i = 0; i < numSamples; ++i)
+        x[i] = high.process (highPass, low.process (lowPass, x[i]));
+
+    states.lowLv1[lane] = low.lv1;
+    states.lowLv2[lane] = low.lv2;
+    states.highLv1[lane] = high.lv1;
+    states.highLv2[lane] = high.lv2;
+}
+
 void K_512::filterWet (juce::AudioBuffer<double>& wet) noexcept
 {
-    const auto numChannels = juce::jmin (wet.getNumChannels(), (int) filterStates.size());
+    const auto numChannels = juce::jmin (wet.getNumChannels(), 2 * (int) filterStates.size());
     const auto numSamples = wet.getNumSamples();
     int ch = 0;
 
     for (; ch + 2 <= numChannels; ch += 2)
     {
-        auto first = filterStates[(size_t) ch];
-        auto second = filterStates[(size_t) ch + 1];
+        auto& states = filterStates[(size_t) ch / 2];
         auto* x0 = wet.getWritePointer (ch);
         auto* x1 = wet.getWritePointer (ch + 1);
 
        #if defined (__SSE2__)
-        filterPair (first, second, x0, x1, numSamples);
+        filterPair (states, x0, x1, numSamples);
        #else
-        for (int i = 0; i < numSamples; ++i)
-        {
-            x0[i] = first[1].process (highPass, first[0].process (lowPass, x0[i]));
-            x1[i] = second[1].process (highPass, second[0].process (lowPass, x1[i]));
-        }
+        filterChannel (states, 0, x0, numSamples);
+        filterChannel (states, 1, x1, numSamples);
        #endif
 
-        for (auto* states : { &first, &second })
-            for (auto& state : *states)
-                state.snapToZero();
-
-        filterStates[(size_t) ch] = first;
-        filterStates[(size_t) ch + 1] = second;
+        states.snapToZero (2);
     }
 
-    for (; ch < numChannels; ++ch)
+    // A last channel without a partner: its partner's states stay as they are.
+    if (ch < numChannels)
     {
-        auto states = filterStates[(size_t) ch];
-        auto* x = wet.getWritePointer (ch);
-
-        for (int i = 0; i < numSamples; ++i)
-            x[i] = states[1].process (highPass, states[0].process (lowPass, x[i]));
-
-        for (auto& state : states)
-            state.snapToZero();
-
-        filterStates[(size_t) ch] = states;
+        auto& states = filterStates[(size_t) ch / 2];
+        filterChannel (states, 0, wet.getWritePointer (ch), numSamples);
+        states.snapToZero (1);
     }
 }
 

@@ -83,6 +83,7 @@ private:
 
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     stk::BBDelay voices[voiceChannels];
+    stk::BBDelayPair voicePair; // runs the two voices side by side
     stk::DelayL offsetLines[voiceChannels];
     double lowPassTarget = 10000.0;
     double highPassTarget = 10.0;
@@ -105,14 +106,21 @@ private:
             return output;
         }
 
-        // Values this close to 0 become 0 at the end of each piece, as the framework's filter does.
-        void snapToZero() noexcept
-        {
-            juce::dsp::util::snapToZero (lv1);
-            juce::dsp::util::snapToZero (lv2);
-        }
-
         double lv1 = 0.0, lv2 = 0.0;
+    };
+
+    // The low-pass and high-pass states of channels 2k and 2k + 1, each value beside its partner
+    // channel's, so that a pair of channels loads and stores them as they lie.
+    struct ChannelPairStates
+    {
+        alignas (16) double lowLv1[2] {};
+        alignas (16) double lowLv2[2] {};
+        alignas (16) double highLv1[2] {};
+        alignas (16) double highLv2[2] {};
+
+        // Values this close to 0 become 0 at the end of each piece, as the framework's filter
+        // does: those of lane 0, or of both lanes.
+        void snapToZero (int numLanes) noexcept;
     };
 
     // The low-pass then the high-pass on every channel of the piece in one pass, two channels side
@@ -120,8 +128,10 @@ private:
     void filterWet (juce::AudioBuffer<double>& wet) noexcept;
 
     // Two channels' low-pass and high-pass side by side (SSE2 processors only).
-    void filterPair (std::array<SectionState, 2>& first, std::array<SectionState, 2>& second,
-                     double* x0, double* x1, int numSamples) const noexcept;
+    void filterPair (ChannelPairStates& states, double* x0, double* x1, int numSamples) const noexcept;
+
+    // One channel's, with the states of `lane` (0 or 1).
+    void filterChannel (ChannelPairStates& states, int lane, double* x, int numSamples) const noexcept;
 
     Section lowPass, highPass;
     // The rate and cut-offs the sections were computed from (NaN, which equals nothing, at first):
@@ -129,14 +139,15 @@ private:
     double sectionsRate = std::numeric_limits<double>::quiet_NaN();
     double lowPassCutoff = std::numeric_limits<double>::quiet_NaN();
     double highPassCutoff = std::numeric_limits<double>::quiet_NaN();
-    std::vector<std::array<SectionState, 2>> filterStates; // per channel: low-pass, high-pass
+    std::vector<ChannelPairStates> filterStates; // channels 0 and 1, 2 and 3, ...
 
-    juce::AudioBuffer<double> workBuffer;  // prepared shape; each piece uses a view of its start
+    int preparedChannels = 0, preparedLength = 0; // none before the first prepare
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> blend { 0.0 };
     float offsets[voiceChannels] {};
     std::unique_ptr<RampedGain> inputGain, outputGain;
     std::unique_ptr<K_518> saturator;
     std::unique_ptr<DryWetStage> dryWet;
+    float mixerWetAmount = std::numeric_limits<float>::quiet_NaN(); // the amount dryWet was last given
     float storedFeedback = 0.0f;
     float storedLevel = 0.0f;
     std::unique_ptr<MClipper> clipper;

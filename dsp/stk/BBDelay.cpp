@@ -15,11 +15,28 @@ namespace
 constexpr unsigned long constructedMaxDelaySamples = 18ul * 44100ul; // floor (18 s x 44.1 kHz)
 
 // One-pole level follower with an 8.2 ms time constant at 44.1 kHz.
-double followerCoefficient()
-{
-    const double e = 1.0f / 44100.0f;
-    return e / (e + 0.0082);
-}
+constexpr double followerTime = 1.0f / 44100.0f;
+constexpr double followerCoefficient = followerTime / (followerTime + 0.0082);
+constexpr std::array<double, 2> followerNumerator { followerCoefficient, 0.0 };
+constexpr std::array<double, 2> followerDenominator { 1.0, followerCoefficient - 1.0 };
+
+// Seventh-order low-pass before the line; at 44.1 kHz 3 dB down at about 1.4 kHz.
+constexpr std::array<double, 8> preNumerator { 2.808162654240159e-05, 0.0032426018495955006, 0.012293584052552252,
+                                               0.01781338547909389, 0.011916614276706006, 0.0035167456678036435,
+                                               0.0003410959923962533, 6.65645917792087e-06 };
+constexpr std::array<double, 8> preDenominator { 1.0, 0.2700248547651125, -2.3521012158481653, -0.4762425278249445,
+                                                 1.8582518032024018, 0.3078982162978644, -0.4814563958537805,
+                                                 -0.07721597509005941 };
+
+// Fifth-order reconstruction filter: a 6 dB rise near 1.9 kHz, 3 dB down at about 2.95 kHz.
+constexpr std::array<double, 6> postNumeratorA { 0.0005151601331843709, 0.030418215224448347, 0.06752981661722374,
+                                                 0.04770540623300939, 0.01033396947561468, 1.106873510238544e-05 };
+constexpr std::array<double, 6> postDenominatorA { 1.0, -0.6330030906668338, -1.1645664309142019, 0.7652950860778727,
+                                                   0.3377612775125676, -0.14897208486870764 };
+
+// Second-order reconstruction filter: a 12.4 dB rise near 2.8 kHz, 3 dB down at about 4.3 kHz.
+constexpr std::array<double, 3> postNumeratorB { 0.014402961508220614, 0.1237417037352146, 0.013226140504812323 };
+constexpr std::array<double, 3> postDenominatorB { 1.0, -1.756724927511374, 0.9080592120760752 };
 
 #if defined (__SSE2__)
 // Values of the two voices side by side: lane 0 is the first voice's, lane 1 the second's. Every
@@ -124,91 +141,6 @@ struct SmootherLanes
     bool settled;
 };
 
-// The filters' histories slide down a window instead of shifting one place per sample: the value
-// of k + 1 samples ago sits at `start` + k, each sample writes its value just below, and every
-// historyWindow samples the histories move back to the top. All filters of the pair share one
-// start, moved on once per sample.
-constexpr std::size_t historyWindow = 64;
-
-// Two FixedIir filters stepped as FixedIir::processSample steps one; values interleaved by lane.
-template <std::size_t N>
-struct FilterLanes
-{
-    static constexpr std::size_t depth = N - 1;
-
-    FilterLanes (const FixedIir<N>& first, const FixedIir<N>& second) noexcept
-    {
-        for (std::size_t k = 0; k < N; ++k)
-        {
-            b[2 * k] = first.b[k];
-            b[2 * k + 1] = second.b[k];
-            a[2 * k] = first.a[k];
-            a[2 * k + 1] = second.a[k];
-        }
-
-        for (std::size_t k = 0; k < depth; ++k)
-        {
-            inputs[2 * (historyWindow + k)] = first.inputs[k];
-            inputs[2 * (historyWindow + k) + 1] = second.inputs[k];
-            outputs[2 * (historyWindow + k)] = first.outputs[k];
-            outputs[2 * (historyWindow + k) + 1] = second.outputs[k];
-        }
-    }
-
-    void storeTo (FixedIir<N>& first, FixedIir<N>& second, std::size_t start) const noexcept
-    {
-        for (std::size_t k = 0; k < depth; ++k)
-        {
-            first.inputs[k] = inputs[2 * (start + k)];
-            second.inputs[k] = inputs[2 * (start + k) + 1];
-            first.outputs[k] = outputs[2 * (start + k)];
-            second.outputs[k] = outputs[2 * (start + k) + 1];
-        }
-    }
-
-    // Reads the histories at start and writes the new values at start - 1 (start is at least 1).
-    __m128d processSample (__m128d x, std::size_t start) noexcept
-    {
-        const auto* in = inputs + 2 * start;
-        const auto* out = outputs + 2 * start;
-        auto y = _mm_setzero_pd();
-
-        for (auto i = N - 1; i > 0; --i)
-            y = _mm_add_pd (y, _mm_mul_pd (_mm_load_pd (b + 2 * i), _mm_load_pd (in + 2 * (i - 1))));
-
-        y = _mm_add_pd (y, _mm_mul_pd (_mm_load_pd (b), x));
-
-        for (auto i = N - 1; i > 0; --i)
-            y = _mm_sub_pd (y, _mm_mul_pd (_mm_load_pd (a + 2 * i), _mm_load_pd (out + 2 * (i - 1))));
-
-        _mm_store_pd (inputs + 2 * (start - 1), x);
-        _mm_store_pd (outputs + 2 * (start - 1), y);
-        return y;
-    }
-
-    // Before a sample at start 0: the histories move to the top, where start becomes historyWindow.
-    void rewind() noexcept
-    {
-        for (std::size_t k = 0; k < depth; ++k)
-        {
-            _mm_store_pd (inputs + 2 * (historyWindow + k), _mm_load_pd (inputs + 2 * k));
-            _mm_store_pd (outputs + 2 * (historyWindow + k), _mm_load_pd (outputs + 2 * k));
-        }
-    }
-
-    // Zeroes the lane's histories around start, whether this sample's values are written yet or not.
-    void clearLane (int index, std::size_t start) noexcept
-    {
-        for (std::size_t k = start - 1; k < start + depth; ++k)
-        {
-            inputs[2 * k + (std::size_t) index] = 0.0;
-            outputs[2 * k + (std::size_t) index] = 0.0;
-        }
-    }
-
-    alignas (16) double b[2 * N], a[2 * N];
-    alignas (16) double inputs[2 * (historyWindow + depth)], outputs[2 * (historyWindow + depth)];
-};
 #endif
 
 } // namespace
@@ -225,36 +157,28 @@ BBDelay::BBDelay (DSPHost* host)
     // The line is built empty and large enough for 18 s at 44.1 kHz.
     line.setDelay ((double) maxDelaySamples);
 
-    // Seventh-order low-pass before the line; at 44.1 kHz 3 dB down at about 1.4 kHz.
-    preFilter.setCoefficients ({ 2.808162654240159e-05, 0.0032426018495955006, 0.012293584052552252,
-                                 0.01781338547909389, 0.011916614276706006, 0.0035167456678036435,
-                                 0.0003410959923962533, 6.65645917792087e-06 },
-                               { 1.0, 0.2700248547651125, -2.3521012158481653, -0.4762425278249445,
-                                 1.8582518032024018, 0.3078982162978644, -0.4814563958537805,
-                                 -0.07721597509005941 });
-
-    // Fifth-order reconstruction filter: a 6 dB rise near 1.9 kHz, 3 dB down at about 2.95 kHz.
-    postFilterA.setCoefficients ({ 0.0005151601331843709, 0.030418215224448347, 0.06752981661722374,
-                                   0.04770540623300939, 0.01033396947561468, 1.106873510238544e-05 },
-                                 { 1.0, -0.6330030906668338, -1.1645664309142019, 0.7652950860778727,
-                                   0.3377612775125676, -0.14897208486870764 });
-
-    // Second-order reconstruction filter: a 12.4 dB rise near 2.8 kHz, 3 dB down at about 4.3 kHz.
-    postFilterB.setCoefficients ({ 0.014402961508220614, 0.1237417037352146, 0.013226140504812323 },
-                                 { 1.0, -1.756724927511374, 0.9080592120760752 });
-
-    const auto r = followerCoefficient();
-    inputFollower.setCoefficients ({ r, 0.0 }, { 1.0, r - 1.0 });
-    outputFollower.setCoefficients ({ r, 0.0 }, { 1.0, r - 1.0 });
+    // The pair of voices steps these same coefficients in its lanes: they never change.
+    preFilter.setCoefficients (preNumerator, preDenominator);
+    postFilterA.setCoefficients (postNumeratorA, postDenominatorA);
+    postFilterB.setCoefficients (postNumeratorB, postDenominatorB);
+    inputFollower.setCoefficients (followerNumerator, followerDenominator);
+    outputFollower.setCoefficients (followerNumerator, followerDenominator);
 
     lowCut.setCutoff (50.0);
     timeLowPass.setCutoff (2.0);
 }
 
-BBDelay::~BBDelay() = default;
+BBDelay::~BBDelay()
+{
+    if (pair != nullptr)
+        pair->release();
+}
 
 void BBDelay::prepare (const juce::dsp::ProcessSpec& spec)
 {
+    if (pair != nullptr)
+        pair->release();
+
     if (spec.sampleRate > 0.0 && std::isfinite (spec.sampleRate))
         sampleRate = spec.sampleRate;
 
@@ -339,7 +263,159 @@ void BBDelay::clearLoopState() noexcept
     feedbackSample = 0.0;
 }
 
-void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* x1, int numSamples) noexcept
+BBDelayPair::BBDelayPair()
+{
+   #if defined (__SSE2__)
+    inputFollower.setCoefficients (followerNumerator, followerDenominator);
+    preFilter.setCoefficients (preNumerator, preDenominator);
+    postFilterA.setCoefficients (postNumeratorA, postDenominatorA);
+    postFilterB.setCoefficients (postNumeratorB, postDenominatorB);
+    outputFollower.setCoefficients (followerNumerator, followerDenominator);
+   #endif
+}
+
+BBDelayPair::~BBDelayPair()
+{
+    release();
+}
+
+#if defined (__SSE2__)
+template <std::size_t N, std::size_t At>
+void BBDelayPair::HistoryLanes<N, At>::take (double* window, const FixedIir<N>& first, const FixedIir<N>& second) noexcept
+{
+    auto* inputs = window + inputsAt;
+    auto* outputs = window + outputsAt;
+
+    for (std::size_t k = 0; k < depth; ++k)
+    {
+        inputs[2 * (historyWindow + k)] = first.inputs[k];
+        inputs[2 * (historyWindow + k) + 1] = second.inputs[k];
+        outputs[2 * (historyWindow + k)] = first.outputs[k];
+        outputs[2 * (historyWindow + k) + 1] = second.outputs[k];
+    }
+}
+
+template <std::size_t N, std::size_t At>
+void BBDelayPair::HistoryLanes<N, At>::giveBack (const double* window, FixedIir<N>& first, FixedIir<N>& second,
+                                                 std::size_t at) const noexcept
+{
+    const auto* inputs = window + inputsAt;
+    const auto* outputs = window + outputsAt;
+
+    for (std::size_t k = 0; k < depth; ++k)
+    {
+        first.inputs[k] = inputs[2 * (at + k)];
+        second.inputs[k] = inputs[2 * (at + k) + 1];
+        first.outputs[k] = outputs[2 * (at + k)];
+        second.outputs[k] = outputs[2 * (at + k) + 1];
+    }
+}
+
+template <std::size_t N, std::size_t At>
+void BBDelayPair::HistoryLanes<N, At>::setCoefficients (const std::array<double, N>& numerator,
+                                                    const std::array<double, N>& denominator) noexcept
+{
+    for (std::size_t k = 0; k < N; ++k)
+    {
+        b[2 * k] = b[2 * k + 1] = numerator[k];
+        a[2 * k] = a[2 * k + 1] = denominator[k];
+    }
+}
+
+template <std::size_t N, std::size_t At>
+__m128d BBDelayPair::HistoryLanes<N, At>::processSample (double* position, __m128d x) const noexcept
+{
+    auto* in = position + inputsAt;
+    auto* out = position + outputsAt;
+    auto y = _mm_setzero_pd();
+
+    for (auto i = N - 1; i > 0; --i)
+        y = _mm_add_pd (y, _mm_mul_pd (_mm_load_pd (b + 2 * i), _mm_load_pd (in + 2 * (i - 1))));
+
+    y = _mm_add_pd (y, _mm_mul_pd (_mm_load_pd (b), x));
+
+    for (auto i = N - 1; i > 0; --i)
+        y = _mm_sub_pd (y, _mm_mul_pd (_mm_load_pd (a + 2 * i), _mm_load_pd (out + 2 * (i - 1))));
+
+    _mm_store_pd (in - 2, x);
+    _mm_store_pd (out - 2, y);
+    return y;
+}
+
+template <std::size_t N, std::size_t At>
+void BBDelayPair::HistoryLanes<N, At>::rewind (double* window) noexcept
+{
+    auto* inputs = window + inputsAt;
+    auto* outputs = window + outputsAt;
+
+    for (std::size_t k = 0; k < depth; ++k)
+    {
+        _mm_store_pd (inputs + 2 * (historyWindow + k), _mm_load_pd (inputs + 2 * k));
+        _mm_store_pd (outputs + 2 * (historyWindow + k), _mm_load_pd (outputs + 2 * k));
+    }
+}
+
+template <std::size_t N, std::size_t At>
+void BBDelayPair::HistoryLanes<N, At>::clearLane (double* window, int index, std::size_t at) noexcept
+{
+    auto* inputs = window + inputsAt;
+    auto* outputs = window + outputsAt;
+
+    for (std::size_t k = at - 1; k < at + depth; ++k)
+    {
+        inputs[2 * k + (std::size_t) index] = 0.0;
+        outputs[2 * k + (std::size_t) index] = 0.0;
+    }
+}
+
+void BBDelayPair::hold (BBDelay& first, BBDelay& second) noexcept
+{
+    if (voices[0] == &first && voices[1] == &second)
+        return;
+
+    release();
+
+    for (auto* voice : { &first, &second })
+        if (voice->pair != nullptr)
+            voice->pair->release();
+
+    inputFollower.take (window, first.inputFollower, second.inputFollower);
+    preFilter.take (window, first.preFilter, second.preFilter);
+    postFilterA.take (window, first.postFilterA, second.postFilterA);
+    postFilterB.take (window, first.postFilterB, second.postFilterB);
+    outputFollower.take (window, first.outputFollower, second.outputFollower);
+    start = historyWindow;
+
+    voices[0] = &first;
+    voices[1] = &second;
+    first.pair = this;
+    second.pair = this;
+}
+#endif
+
+void BBDelayPair::release() noexcept
+{
+    if (voices[0] == nullptr)
+        return;
+
+    auto& first = *voices[0];
+    auto& second = *voices[1];
+
+   #if defined (__SSE2__)
+    inputFollower.giveBack (window, first.inputFollower, second.inputFollower, start);
+    preFilter.giveBack (window, first.preFilter, second.preFilter, start);
+    postFilterA.giveBack (window, first.postFilterA, second.postFilterA, start);
+    postFilterB.giveBack (window, first.postFilterB, second.postFilterB, start);
+    outputFollower.giveBack (window, first.outputFollower, second.outputFollower, start);
+   #endif
+
+    first.pair = nullptr;
+    second.pair = nullptr;
+    voices[0] = nullptr;
+    voices[1] = nullptr;
+}
+
+void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x0, double* __restrict x1, int numSamples) noexcept
 {
    #if defined (__SSE2__)
     if (numSamples <= 0)
@@ -357,8 +433,8 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
     const auto cutInputShare = floatLanes (1.0f - first.lowCut.coefficient, 1.0f - second.lowCut.coefficient);
 
     const auto largestDouble = _mm_set1_pd (std::numeric_limits<double>::max());
-    const auto largestFloat = _mm_set1_pd (floatLimit);
-    const auto halfLargestFloat = _mm_set1_pd (0.5 * floatLimit);
+    const auto largestFloat = _mm_set1_pd (BBDelay::floatLimit);
+    const auto halfLargestFloat = _mm_set1_pd (0.5 * BBDelay::floatLimit);
     const auto inputScale = _mm_set1_pd ((double) 0.3f);
     const auto half = _mm_set1_pd (0.5);
     const auto smallestEnvelope = _mm_set1_pd (0.0001);
@@ -379,11 +455,8 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
     SmootherLanes level (first.levelSmoother, second.levelSmoother, first.level, second.level);
     SmootherLanes depth (first.depthSmoother, second.depthSmoother, first.lfoDepth, second.lfoDepth);
     SmootherLanes feedback (first.feedbackSmoother, second.feedbackSmoother, first.feedback, second.feedback);
-    FilterLanes<2> inputFollower (first.inputFollower, second.inputFollower);
-    FilterLanes<8> preFilter (first.preFilter, second.preFilter);
-    FilterLanes<6> postFilterA (first.postFilterA, second.postFilterA);
-    FilterLanes<3> postFilterB (first.postFilterB, second.postFilterB);
-    FilterLanes<2> outputFollower (first.outputFollower, second.outputFollower);
+    hold (first, second);
+    auto at = start;
 
     auto previousCompressed = lanes (first.previousCompressed, second.previousCompressed);
     auto feedbackSample = lanes (first.feedbackSample, second.feedbackSample);
@@ -415,8 +488,6 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
         t = settledTime;
     }
 
-    auto start = historyWindow;
-
     // clearLoopState on the lanes whose bits are set in `mask`.
     auto clearLanes = [&] (int mask)
     {
@@ -425,29 +496,31 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
             if ((mask & (1 << index)) == 0)
                 continue;
 
-            inputFollower.clearLane (index, start);
-            preFilter.clearLane (index, start);
-            postFilterA.clearLane (index, start);
-            postFilterB.clearLane (index, start);
-            outputFollower.clearLane (index, start);
+            inputFollower.clearLane (window, index, at);
+            preFilter.clearLane (window, index, at);
+            postFilterA.clearLane (window, index, at);
+            postFilterB.clearLane (window, index, at);
+            outputFollower.clearLane (window, index, at);
             cutState = withLane (cutState, index, 0.0f);
             previousCompressed = withLane (previousCompressed, index, 1.0);
             feedbackSample = withLane (feedbackSample, index, 0.0);
         }
     };
 
-    for (int i = 0; i < numSamples; ++i, --start)
+    for (int i = 0; i < numSamples; ++i, --at)
     {
-        if (start == 0)
+        if (at == 0)
         {
-            inputFollower.rewind();
-            preFilter.rewind();
-            postFilterA.rewind();
-            postFilterB.rewind();
-            outputFollower.rewind();
-            start = historyWindow;
+            inputFollower.rewind (window);
+            preFilter.rewind (window);
+            postFilterA.rewind (window);
+            postFilterB.rewind (window);
+            outputFollower.rewind (window);
+            at = historyWindow;
         }
 
+        // Every filter's histories lie at fixed distances from here.
+        auto* const position = window + 2 * at;
         auto x = lanes (x0[i], x1[i]);
         x = _mm_and_pd (x, _mm_cmple_pd (magnitude (x), largestDouble)); // not finite: 0
 
@@ -458,12 +531,12 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
         }
 
         const auto s = _mm_mul_pd (x, inputScale);
-        const auto envelope = inputFollower.processSample (magnitude (previousCompressed), start);
+        const auto envelope = inputFollower.processSample (position, magnitude (previousCompressed));
         const auto v = _mm_div_pd (_mm_add_pd (_mm_mul_pd (half, s), feedbackSample),
                                    _mm_add_pd (_mm_max_pd (smallestEnvelope, envelope), envelopeOffset));
         previousCompressed = v;
 
-        const auto p = preFilter.processSample (v, start);
+        const auto p = preFilter.processSample (position, v);
         const auto m = stillModulation ? stillValue : _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()));
 
         const auto overflowed = _mm_cmpnle_pd (magnitude (p), largestFloat);
@@ -505,9 +578,9 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
         first.line.setDelayTarget (lane (samples, 0));
         second.line.setDelayTarget (lane (samples, 1));
         const auto delayed = lanes (first.line.processSample (lane (written, 0)), second.line.processSample (lane (written, 1)));
-        const auto y = postFilterB.processSample (postFilterA.processSample (delayed, start), start);
+        const auto y = postFilterB.processSample (position, postFilterA.processSample (position, delayed));
 
-        const auto expanded = _mm_mul_pd (y, outputFollower.processSample (magnitude (y), start));
+        const auto expanded = _mm_mul_pd (y, outputFollower.processSample (position, magnitude (y)));
         const auto single = _mm_cvtpd_ps (expanded);
         cutState = _mm_add_ps (_mm_mul_ps (cutInputShare, single), _mm_mul_ps (cutCoefficient, cutState));
         const auto out = _mm_cvtps_pd (_mm_sub_ps (single, cutState));
@@ -534,15 +607,11 @@ void BBDelay::processPair (BBDelay& first, BBDelay& second, double* x0, double* 
         _mm_storeh_pd (x1 + i, result);
     }
 
+    start = at;
     time.storeTo (first.timeSmoother, second.timeSmoother);
     level.storeTo (first.levelSmoother, second.levelSmoother);
     depth.storeTo (first.depthSmoother, second.depthSmoother);
     feedback.storeTo (first.feedbackSmoother, second.feedbackSmoother);
-    inputFollower.storeTo (first.inputFollower, second.inputFollower, start);
-    preFilter.storeTo (first.preFilter, second.preFilter, start);
-    postFilterA.storeTo (first.postFilterA, second.postFilterA, start);
-    postFilterB.storeTo (first.postFilterB, second.postFilterB, start);
-    outputFollower.storeTo (first.outputFollower, second.outputFollower, start);
 
     BBDelay* const voices[] { &first, &second };
 

@@ -12,8 +12,91 @@
 #include <cmath>
 #include <limits>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace stk
 {
+
+class BBDelay;
+
+// Runs two voices side by side, one in each lane of the vector registers where SSE2 is
+// available, each exactly as BBDelay::processSample would run it sample by sample. Between runs
+// the pair keeps both voices' filter histories in its lanes, so that short runs do not gather and
+// scatter them every time; a voice that is prepared, processed on its own or destroyed takes
+// them back first, and so does a pair that is given other voices.
+class BBDelayPair
+{
+public:
+    BBDelayPair();
+    ~BBDelayPair();
+
+    BBDelayPair (const BBDelayPair&) = delete;
+    BBDelayPair& operator= (const BBDelayPair&) = delete;
+
+    // Runs first over x0 and second over x1.
+    void process (BBDelay& first, BBDelay& second, double* x0, double* x1, int numSamples) noexcept;
+
+    // Hands the histories back to the voices that lent them.
+    void release() noexcept;
+
+private:
+    BBDelay* voices[2] {};
+
+   #if defined (__SSE2__)
+    void hold (BBDelay& first, BBDelay& second) noexcept;
+
+    // The histories slide down a window instead of shifting one place per sample: the value of
+    // k + 1 samples ago sits at `start` + k, each sample writes its value just below, and every
+    // historyWindow samples the histories move back to the top. All filters share one start,
+    // moved on once per sample.
+    static constexpr std::size_t historyWindow = 64;
+
+    // The input and output histories of two FixedIir<N>, interleaved by lane, at `At` of the
+    // window all filters share (one array, so that one position addresses every history).
+    template <std::size_t N, std::size_t At>
+    struct HistoryLanes
+    {
+        static constexpr std::size_t depth = N - 1;
+        static constexpr std::size_t inputsAt = At;
+        static constexpr std::size_t outputsAt = At + 2 * (historyWindow + depth);
+        static constexpr std::size_t end = outputsAt + 2 * (historyWindow + depth);
+
+        void take (double* window, const FixedIir<N>& first, const FixedIir<N>& second) noexcept;
+        void giveBack (const double* window, FixedIir<N>& first, FixedIir<N>& second, std::size_t start) const noexcept;
+
+        // The coefficients every voice's filter holds, each one in both lanes.
+        void setCoefficients (const std::array<double, N>& numerator, const std::array<double, N>& denominator) noexcept;
+
+        // FixedIir::processSample on both lanes: reads the histories at `position` (the window
+        // plus twice the start, which is at least 1) and writes the new values just below.
+        __m128d processSample (double* position, __m128d x) const noexcept;
+
+        // Before a sample at start 0: the histories move to the top, where start becomes historyWindow.
+        static void rewind (double* window) noexcept;
+
+        // Zeroes the lane's histories around start, whether this sample's values are written yet or not.
+        static void clearLane (double* window, int index, std::size_t start) noexcept;
+
+        alignas (16) double b[2 * N] {}, a[2 * N] {};
+    };
+
+    using InputFollowerLanes = HistoryLanes<2, 0>;
+    using PreFilterLanes = HistoryLanes<8, InputFollowerLanes::end>;
+    using PostFilterLanesA = HistoryLanes<6, PreFilterLanes::end>;
+    using PostFilterLanesB = HistoryLanes<3, PostFilterLanesA::end>;
+    using OutputFollowerLanes = HistoryLanes<2, PostFilterLanesB::end>;
+
+    InputFollowerLanes inputFollower;
+    PreFilterLanes preFilter;
+    PostFilterLanesA postFilterA;
+    PostFilterLanesB postFilterB;
+    OutputFollowerLanes outputFollower;
+    alignas (16) double window[OutputFollowerLanes::end] {};
+    std::size_t start = historyWindow;
+   #endif
+};
 
 // One channel of the tape delay: an analogue delay of the compander type. The input is compressed
 // by a level follower, band-limited, optionally saturated, delayed, filtered by two reconstruction
@@ -28,6 +111,9 @@ class BBDelay
 public:
     explicit BBDelay (DSPHost* host);
     virtual ~BBDelay();
+
+    BBDelay (const BBDelay&) = delete;
+    BBDelay& operator= (const BBDelay&) = delete;
 
     // Grows the line for the new rate, rescales the glides and low-passes, and restarts the level,
     // feedback and time glides from their settings. The line and the signal filters start empty.
@@ -46,10 +132,6 @@ public:
 
     double processSample (double x) noexcept;
 
-    // Runs first over x0 and second over x1, each exactly as processSample would, sample by sample;
-    // where SSE2 is available the two voices share every step, one in each lane.
-    static void processPair (BBDelay& first, BBDelay& second, double* x0, double* x1, int numSamples) noexcept;
-
     // The requested time after its glide and clamp, in seconds.
     double getSmoothedTime() const noexcept { return smoothedTime; }
 
@@ -57,6 +139,8 @@ public:
     double getDelaySamples() const noexcept { return line.getDelay(); }
 
 private:
+    friend class BBDelayPair;
+
     static constexpr auto floatLimit = (double) std::numeric_limits<float>::max();
 
     // Soft saturation, continuous at the clip points; silence stays silence.
@@ -98,10 +182,16 @@ private:
     MSmoother depthSmoother, levelSmoother, feedbackSmoother, timeSmoother;
     double previousCompressed = 1.0;
     double feedbackSample = 0.0;
+
+    // The pair that holds the fixed filters' histories, if any.
+    BBDelayPair* pair = nullptr;
 };
 
 inline double BBDelay::processSample (double x) noexcept
 {
+    if (pair != nullptr)
+        pair->release();
+
     // A sample that is not finite would circulate in the feedback loop and the line for good.
     if (! std::isfinite (x))
         x = 0.0;

@@ -114,7 +114,14 @@ void DelayL::processSamples (double* samples, int numSamples) noexcept
     // 2^-32 steps, both below 2^20), every sample's read position is the last one plus one, with
     // the same fraction: the run places it once.
     constexpr auto step = 1.0 / 4294967296.0;
-    const bool exact = ringSize < (1u << 20) && std::floor (d / step) * step == d;
+
+    if (! (d == steppedDelay))
+    {
+        steppedDelay = d;
+        steppedDelayIsExact = std::floor (d / step) * step == d;
+    }
+
+    const bool exact = ringSize < (1u << 20) && steppedDelayIsExact;
 
     place();
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace stk
 {
@@ -122,6 +123,11 @@ private:
     MSmoother smoother;
     bool gliding = false;
     double delayTarget = 0.0;
+
+    // Whether the last settled delay that processSamples ran at (NaN, which equals nothing, at
+    // first) lies on its 2^-32 grid: a settled line asks again every run.
+    double steppedDelay = std::numeric_limits<double>::quiet_NaN();
+    bool steppedDelayIsExact = false;
 };
 
 } // namespace stk

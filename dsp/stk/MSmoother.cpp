@@ -26,12 +26,6 @@ void MSmoother::prepare (const juce::dsp::ProcessSpec& newSpec) noexcept
     updateCoefficient();
 }
 
-void MSmoother::setCurrent (double value) noexcept
-{
-    if (std::isfinite (value))
-        current = value;
-}
-
 void MSmoother::updateCoefficient() noexcept
 {
     const auto value = (double) (float) juce::jlimit (minimum, maximum, rate);

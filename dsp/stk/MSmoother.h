@@ -43,8 +43,13 @@ public:
     // Multiplies the snap distance.
     void setSnapScale (double scale) noexcept { snapScale = scale; }
 
-    // Starts the next glide from `value` (ignored when not finite).
-    void setCurrent (double value) noexcept;
+    // Starts the next glide from `value` (ignored when not finite). Inline: owners that step
+    // smoothers side by side hand their values back after every run.
+    void setCurrent (double value) noexcept
+    {
+        if (std::isfinite (value))
+            current = value;
+    }
 
     // The step's values, for owners that step several smoothers side by side and then continue
     // the glide here through setCurrent.

@@ -462,15 +462,51 @@ TEST (BBDelay, PairGivesEachVoiceItsOwnSamples)
         for (size_t n = 15000; n < 24000; ++n)
             input[1][n] = 0.25 * std::sin (2.0 * pi * 300.0 * (double) n / rate);
 
-        const std::vector<double> expected[2] { single[0].run (input[0]), single[1].run (input[1]) };
-        auto output = input;
+        // Runs of every length (across the pair's history window too), each voice on its own in
+        // between, another pair taking the voices over, and a preparation halfway: every way of
+        // running the voices gives the same bits.
+        enum class Run { pair, alone, otherPair, prepare };
+        const struct { Run run; size_t length; } steps[] {
+            { Run::pair, 1 }, { Run::pair, 3 }, { Run::pair, 512 }, { Run::alone, 5 }, { Run::pair, 1 },
+            { Run::pair, 63 }, { Run::pair, 64 }, { Run::pair, 65 }, { Run::otherPair, 17 }, { Run::pair, 4000 },
+            { Run::alone, 1 }, { Run::pair, 2048 }, { Run::prepare, 0 }, { Run::pair, 700 }, { Run::pair, 24000 }
+        };
+
+        std::vector<double> expected[2] { input[0], input[1] };
+        std::vector<double> output[2] { input[0], input[1] };
+        stk::BBDelayPair voicePair, otherVoicePair;
         size_t start = 0;
 
-        for (const size_t length : { 1u, 3u, 512u, 1u, 4000u, 17u, 2048u, 24000u })
+        for (const auto& step : steps)
         {
-            const auto n = (int) (std::min (start + length, output[0].size()) - start);
-            stk::BBDelay::processPair (*paired[0].voice, *paired[1].voice, output[0].data() + start, output[1].data() + start, n);
-            start += (size_t) n;
+            const auto n = std::min (start + step.length, input[0].size()) - start;
+
+            if (step.run == Run::prepare)
+            {
+                for (int v = 0; v < 2; ++v)
+                {
+                    single[v].prepare();
+                    paired[v].prepare();
+                }
+            }
+
+            for (int v = 0; v < 2; ++v)
+                for (size_t i = start; i < start + n; ++i)
+                    expected[v][i] = single[v].voice->processSample (input[v][i]);
+
+            if (step.run == Run::alone)
+            {
+                for (int v = 0; v < 2; ++v)
+                    for (size_t i = start; i < start + n; ++i)
+                        output[v][i] = paired[v].voice->processSample (input[v][i]);
+            }
+            else
+            {
+                auto& runner = step.run == Run::otherPair ? otherVoicePair : voicePair;
+                runner.process (*paired[0].voice, *paired[1].voice, output[0].data() + start, output[1].data() + start, (int) n);
+            }
+
+            start += n;
         }
 
         for (int v = 0; v < 2; ++v)

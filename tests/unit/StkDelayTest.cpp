@@ -411,19 +411,26 @@ TEST (DelayL, ProcessFramesGlidesOncePerCallAndMatchesProcessSample)
 
 TEST (DelayL, ProcessSamplesGivesProcessSamplesBitsInRunsOfAnyLength)
 {
-    struct Case { bool gliding; double target; unsigned long maxDelay; };
+    // Each target for 12000 samples, both lines given it at the same sample.
+    constexpr int targetLength = 12000;
+    struct Case { bool gliding; std::vector<double> targets; unsigned long maxDelay; };
     const Case cases[] = {
         // Glides, then settles between samples at a delay of many binary places, whose difference
         // from the write position rounds once that position has grown.
-        { true, 37.3, 4095 },
-        { true, 20.5, 99 },   // settles half-way between samples
-        { true, 98.0, 99 },   // settles on the longest delay of the ring
-        { false, 12.75, 99 }, // set at once
+        { true, { 37.3 }, 4095 },
+        { true, { 20.5 }, 99 },   // settles half-way between samples
+        { true, { 98.0 }, 99 },   // settles on the longest delay of the ring
+        { false, { 12.75 }, 99 }, // set at once
+        // Settles on a delay whose positions step exactly, then on one whose positions round,
+        // and back.
+        { true, { 20.5, 37.3, 20.5 }, 4095 },
+        { false, { 37.3, 12.75, 37.3 }, 4095 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.target);
+        SCOPED_TRACE (c.targets.front());
+        SCOPED_TRACE (c.targets.size());
         stk::DSPHost host;
         stk::DelayL run (&host, 0.0, c.maxDelay), single (&host, 0.0, c.maxDelay);
 
@@ -432,23 +439,30 @@ TEST (DelayL, ProcessSamplesGivesProcessSamplesBitsInRunsOfAnyLength)
             line->prepare (specAt (48000.0));
             line->setGliding (c.gliding);
             line->setSnapScale (1.0e5);
-            line->setDelayTarget (c.target);
         }
 
         std::vector<double> samples;
         std::vector<double> expected;
+        const auto total = targetLength * (int) c.targets.size();
 
-        for (int n = 0; n < 12000; ++n)
+        for (int n = 0; n < total; ++n)
         {
+            if (n % targetLength == 0)
+                single.setDelayTarget (c.targets[(size_t) (n / targetLength)]);
+
             samples.push_back (std::sin (0.01 * n) + 1.0e-3 * (n % 7));
             expected.push_back (single.processSample (samples.back()));
         }
 
         const int lengths[] { 1, 7, 300, 1000, 64 };
 
-        for (int start = 0, k = 0; start < (int) samples.size(); ++k)
+        for (int start = 0, k = 0; start < total; ++k)
         {
-            const auto count = std::min (lengths[k % 5], (int) samples.size() - start);
+            if (start % targetLength == 0)
+                run.setDelayTarget (c.targets[(size_t) (start / targetLength)]);
+
+            // Runs end where the target changes.
+            const auto count = std::min (lengths[k % 5], targetLength - start % targetLength);
             run.processSamples (samples.data() + start, count);
             start += count;
         }
@@ -456,7 +470,7 @@ TEST (DelayL, ProcessSamplesGivesProcessSamplesBitsInRunsOfAnyLength)
         for (size_t n = 0; n < samples.size(); ++n)
             ASSERT_EQ (samples[n], expected[n]) << "sample " << n;
 
-        EXPECT_EQ (run.getDelay(), c.target) << "the glide has settled";
+        EXPECT_EQ (run.getDelay(), c.targets.back()) << "the glide has settled";
         EXPECT_EQ (run.lastOutput[0], single.lastOutput[0]);
 
         // Both carry on from the same positions and read fraction, without and then with the glide.

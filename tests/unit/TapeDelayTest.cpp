@@ -284,6 +284,65 @@ TEST (TapeDelay, BlendWeighsTheDryInputAgainstTheEchoes)
     }
 }
 
+TEST (TapeDelay, BlendAutomationReachesTheMixInBlocksOfAnyLength)
+{
+    constexpr double rate = 44100.0;
+    const auto hold = (int) (0.15 * rate);
+    const auto settled = (int) (0.1 * rate); // into each hold: past the blend ramp and the mixer ramp
+
+    // Wet shares that change, repeat and return, each held for a while, in blocks of every length.
+    const float blends[] { 0.3f, 0.3f, 0.8f, 0.0f, 0.3f, 1.0f, 0.55f, 0.8f, 0.125f };
+    const int lengths[] { 1, 3, 16, 1, 64, 200, 512, 7 };
+    const auto total = hold * (int) std::size (blends);
+    const auto input = noise (2, total);
+
+    auto make = [&] (float wetShare)
+    {
+        auto e = std::make_unique<Effect> (rate);
+        e->unit->setDelayTimes (0.03f, 0.02f);
+        e->prepare();
+        e->unit->setFeedback (0.4f);
+        e->unit->setBlend (wetShare);
+        return e;
+    };
+
+    auto automated = make (blends[0]);
+    auto echoes = make (1.0f);
+    auto mixed = input;
+    auto wet = input;
+    int step = 0;
+
+    for (int start = 0; start < total; ++step)
+    {
+        const auto n = std::min (lengths[(size_t) step % std::size (lengths)], total - start);
+        automated->unit->setBlend (blends[(size_t) (start / hold)]);
+
+        for (const auto& run : { std::make_pair (automated.get(), &mixed), std::make_pair (echoes.get(), &wet) })
+        {
+            juce::AudioBuffer<double> block (run.second->getArrayOfWritePointers(), 2, start, n);
+            run.first->unit->skipBlend (n);
+            run.first->unit->process (block);
+        }
+
+        start += n;
+    }
+
+    for (size_t h = 0; h < std::size (blends); ++h)
+    {
+        SCOPED_TRACE ("hold " + std::to_string (h));
+        const double w = blends[h];
+        double worst = 0.0;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = (int) h * hold + settled; n < ((int) h + 1) * hold; ++n)
+                worst = std::max (worst, std::abs (mixed.getSample (ch, n) - ((1.0 - w) * input.getSample (ch, n)
+                                                                              + w * wet.getSample (ch, n))));
+
+        // The mixer takes the share in single precision.
+        EXPECT_LT (worst, 1e-7);
+    }
+}
+
 TEST (TapeDelay, SecondUnitPassesItsInputOnceItsRampsHaveSettled)
 {
     for (const double rate : { 22050.0, 44100.0, 96000.0 })
@@ -454,6 +513,51 @@ TEST (TapeDelay, BlockShapesDoNotChangeTheResult)
         for (int ch = 0; ch < 2; ++ch)
             for (int n = 0; n < input.getNumSamples(); ++n)
                 ASSERT_NEAR (output.getSample (ch, n), reference.getSample (ch, n), c.tolerance) << "channel " << ch << ", sample " << n;
+    }
+}
+
+TEST (TapeDelay, EachChannelSoundsTheSameWhetherTheLastChannelComesOrNot)
+{
+    constexpr double rate = 44100.0;
+
+    // Blocks that alternately carry every prepared channel and all but the last: the others
+    // must sound as in blocks that always carry all of them (the last one pauses).
+    for (const int channels : { 2, 3, 4 })
+    {
+        SCOPED_TRACE (std::to_string (channels) + " channels");
+        const auto input = noise (channels, 6000);
+
+        auto make = [&]
+        {
+            auto e = std::make_unique<Effect> (rate, channels);
+            e->asDelayUnit (0.01f, 0.02f, 0.5f, 0.001f, 0.6f);
+            return e;
+        };
+
+        auto full = make();
+        auto alternating = make();
+        auto reference = input;
+        auto output = input;
+        const int lengths[] { 1, 5, 64, 1, 300, 17 };
+
+        for (int start = 0, k = 0; start < input.getNumSamples(); ++k)
+        {
+            const auto n = std::min (lengths[k % 6], input.getNumSamples() - start);
+            juce::AudioBuffer<double> all (reference.getArrayOfWritePointers(), channels, start, n);
+            juce::AudioBuffer<double> some (output.getArrayOfWritePointers(), k % 2 == 0 ? channels : channels - 1, start, n);
+
+            for (auto [unit, block] : { std::make_pair (full.get(), &all), std::make_pair (alternating.get(), &some) })
+            {
+                unit->unit->skipBlend (n);
+                unit->unit->process (*block);
+            }
+
+            start += n;
+        }
+
+        for (int ch = 0; ch < channels - 1; ++ch)
+            for (int n = 0; n < input.getNumSamples(); ++n)
+                ASSERT_EQ (output.getSample (ch, n), reference.getSample (ch, n)) << "channel " << ch << ", sample " << n;
     }
 }
 
