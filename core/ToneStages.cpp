@@ -55,9 +55,14 @@ void PluginProcessor::processFilterModeStage (juce::AudioBuffer<double>& buffer)
     }
     else
     {
+        auto* left = copy.getWritePointer (0);
+        auto* right = copy.getWritePointer (1);
+
         for (int i = 0; i < copy.getNumSamples(); ++i)
-            for (int c = 0; c < 2; ++c)
-                crossfeedSaturator->processSample (copy.getWritePointer (c)[i], c);
+        {
+            crossfeedSaturator->processSample (left[i], 0);
+            crossfeedSaturator->processSample (right[i], 1);
+        }
     }
 
     const auto mode = modelFilterMode.load();
