@@ -1,27 +1,13 @@
 #include "core/PluginProcessor.h"
 
 #include "core/CrossedChannels.h"
+#include "core/MeanChannelRms.h"
 
 // The stages the processor builds itself from smaller parts: the low-frequency filter cascade, the
 // crossfeed, the limiter stage and the mid/side width stage.
 
 namespace
 {
-double meanChannelRms (const juce::AudioBuffer<double>& buffer)
-{
-    const auto channels = buffer.getNumChannels();
-
-    if (channels == 0 || buffer.getNumSamples() == 0 || buffer.hasBeenCleared())
-        return 0.0;
-
-    double sum = 0.0;
-
-    for (int c = 0; c < channels; ++c)
-        sum += buffer.getRMSLevel (c, 0, buffer.getNumSamples());
-
-    return sum / channels;
-}
-
 float levelDb (double x)
 {
     return x > 0.0 ? juce::jmax (-100.0f, 20.0f * std::log10 ((float) x)) : -100.0f;
@@ -69,9 +55,14 @@ void PluginProcessor::processFilterModeStage (juce::AudioBuffer<double>& buffer)
     }
     else
     {
+        auto* left = copy.getWritePointer (0);
+        auto* right = copy.getWritePointer (1);
+
         for (int i = 0; i < copy.getNumSamples(); ++i)
-            for (int c = 0; c < 2; ++c)
-                crossfeedSaturator->processSample (copy.getWritePointer (c)[i], c);
+        {
+            crossfeedSaturator->processSample (left[i], 0);
+            crossfeedSaturator->processSample (right[i], 1);
+        }
     }
 
     const auto mode = modelFilterMode.load();

@@ -69,14 +69,12 @@ void WowFlutterUnit::prepare (const juce::dsp::ProcessSpec& newSpec)
     // The blend serves exactly the modulated channels, whatever the host's channel count.
     mixer.prepare (spec.sampleRate);
     dryBuffer.setSize (modulatedChannels, (int) spec.maximumBlockSize);
-    lfo.prepare ({ spec.sampleRate, spec.maximumBlockSize, 1 });
-    lfoBuffer.setSize (1, (int) spec.maximumBlockSize);
+    lfo.prepare (spec.sampleRate);
+    lfoValues.assign (spec.maximumBlockSize, 0.0);
     delaysMs.assign (spec.maximumBlockSize, 0.0f);
 
     update();
     reset();
-
-    lfo.initialise ([] (double phase) { return std::sin (phase); });
 
     for (auto& line : delayLines)
         line.setSmoothing (delaySmoothingPercent);
@@ -140,7 +138,7 @@ void WowFlutterUnit::updateModulation()
 
 void WowFlutterUnit::processCore (juce::AudioBuffer<double>& buffer) noexcept
 {
-    const auto capacity = (size_t) lfoBuffer.getNumSamples();
+    const auto capacity = lfoValues.size();
     const auto channels = (size_t) juce::jmin (buffer.getNumChannels(), modulatedChannels);
 
     if (capacity == 0 || channels == 0)
@@ -165,16 +163,12 @@ void WowFlutterUnit::processRun (juce::dsp::AudioBlock<double> block) noexcept
     for (int ch = 0; ch < channels; ++ch)
         std::copy_n (block.getChannelPointer ((size_t) ch), n, dryBuffer.getWritePointer (ch));
 
-    auto modulation = juce::dsp::AudioBlock<double> (lfoBuffer).getSubBlock (0, n);
-    modulation.clear();
-    lfo.process (juce::dsp::ProcessContextReplacing<double> (modulation));
-    modulation.multiplyBy ((double) amount);
-
-    const auto* m = modulation.getChannelPointer (0);
+    const auto* m = lfoValues.data();
+    lfo.process (lfoValues.data(), n);
 
     for (size_t k = 0; k < n; ++k)
     {
-        const auto swingMs = (float) (centreDelayMs * m[k]);
+        const auto swingMs = (float) (centreDelayMs * (m[k] * (double) amount));
         delaysMs[k] = (float) (swingMs + centreDelayMs);
     }
 

@@ -2,6 +2,7 @@
 
 #include "dsp/DryWetBlend.h"
 #include "dsp/ModDelayLine.h"
+#include "dsp/SineModulator.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -63,11 +64,12 @@ private:
     void processRun (juce::dsp::AudioBlock<double> block) noexcept;
 
     juce::dsp::ProcessSpec spec { 44100.0, 256, 2 };
-    juce::dsp::Oscillator<double> lfo;
+    SineModulator lfo;
     std::array<ModDelayLine, modulatedChannels> delayLines;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> lfoAmountSmoother;
     DryWetBlend mixer;
-    juce::AudioBuffer<double> lfoBuffer, dryBuffer;
+    juce::AudioBuffer<double> dryBuffer;
+    std::vector<double> lfoValues;
     std::vector<float> delaysMs;
     double lfoFrequency = 1.0;
     double lfoAmount = 0.5;
