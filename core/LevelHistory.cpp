@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <emmintrin.h>
 
@@ -99,6 +100,27 @@ constexpr std::int32_t refusedSteps = 1 << 30;
 
 // From 2^24 steps on, the additions round on the next binade's coarser grid.
 bool staysOnGrid (std::int32_t steps) noexcept { return steps > -(1 << 24) && steps < (1 << 24); }
+
+// A sum in the binade 2^e <= |sum| < 2^(e+1) as whole steps of its grid is its significand with its
+// sign, and back (runs keep 2^23 <= |steps| < 2^24): taken from the bits alone, exactly, so no
+// multiplication and conversion lengthen the chain from one binade to the next.
+std::int32_t stepsOf (float sum) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &sum, sizeof (bits));
+    const auto steps = (std::int32_t) ((bits & 0x7fffffu) | 0x800000u);
+    return (std::int32_t) bits < 0 ? -steps : steps;
+}
+
+float sumOf (std::int32_t steps, int e) noexcept
+{
+    const auto negative = steps < 0;
+    const auto magnitude = (std::uint32_t) (negative ? -steps : steps);
+    const auto bits = (negative ? 0x80000000u : 0u) | (((std::uint32_t) (e + 126) << 23) + magnitude);
+    float sum;
+    std::memcpy (&sum, &bits, sizeof (sum));
+    return sum;
+}
 } // namespace
 
 template <int span>
@@ -218,8 +240,7 @@ float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
         }
 
         const auto g = (size_t) (e - lowestGrid);
-        const orderedFloatSum::detail::Grid grid (e);
-        auto steps = (std::int32_t) (sum * grid.inverse);
+        auto steps = stepsOf (sum);
         const bool negativeSum = steps < 0;
         const auto* groupSteps = groups.stepsTaken (g, negativeSum);
         const auto* octetSteps = octets.stepsTaken (g, negativeSum);
@@ -263,7 +284,7 @@ float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
 
         i = (int) group * groupSize;
 
-        sum = (float) steps * grid.spacing;
+        sum = sumOf (steps, e);
 
         if (i + groupSize <= to)
         {
