@@ -16,13 +16,11 @@ bool isValidRate (double rate) noexcept
     return rate > 0.0 && std::isfinite (rate);
 }
 
-void copyCoefficients (const juce::dsp::IIR::Coefficients<double>& from, juce::dsp::IIR::Coefficients<double>& to, int count) noexcept
+// Channel 0's first count coefficients for channel 1.
+void copyCoefficientsAcross (biquad::PairedCoefficients& c, size_t count) noexcept
 {
-    const auto* source = from.getRawCoefficients();
-    auto* destination = to.getRawCoefficients();
-
-    for (int i = 0; i < count; ++i)
-        destination[i] = source[i];
+    for (size_t i = 0; i < count; ++i)
+        c[i].lane[1] = c[i].lane[0];
 }
 
 // Settings no coefficients were computed from (NaN equals nothing), so the next assignment runs.
@@ -36,15 +34,8 @@ void forgetAssignedSettings (std::array<std::array<float, 3>, 2>& settings) noex
 
 DualBiquadFilter::DualBiquadFilter (int filterType) : type (filterType)
 {
-    // Unity sections of the type's order: every later assignment keeps that order, so neither the
-    // coefficient storage nor the sections' state is reallocated after this.
-    for (auto& c : coefficients)
-    {
-        if (isFirstOrder())
-            c = std::array<double, 4> { { 1.0, 0.0, 1.0, 0.0 } };
-        else
-            c = std::array<double, 6> { { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 } };
-    }
+    // Unity sections (b0 = 1, every other coefficient 0) for either order.
+    coefficients[0] = { { 1.0, 1.0 } };
 
     resetSmoothing();
     forgetAssignedSettings (assignedSettings);
@@ -226,7 +217,7 @@ void DualBiquadFilter::assignChangedCoefficients() noexcept
 
         // Both channels usually share their settings, and the coefficients are a function of them.
         if (ch == 1 && settings == assignedSettings[0])
-            copyCoefficients (coefficients[0], coefficients[1], isFirstOrder() ? 3 : 5);
+            copyCoefficientsAcross (coefficients, isFirstOrder() ? 3 : 5);
         else
             assignCoefficients ((int) ch, settings[0], settings[1], settings[2]);
 
@@ -237,17 +228,16 @@ void DualBiquadFilter::assignChangedCoefficients() noexcept
 namespace
 {
 // What the framework's coefficient assignment stores for raw coefficients with a0 at the middle
-// index: the others divided by it, in order. Written in place, it spares rebuilding the array.
+// index: the others divided by it, in order, here into the channel's lane.
 template <size_t num>
-void storeNormalised (juce::dsp::IIR::Coefficients<double>& c, const std::array<double, num>& values) noexcept
+void storeNormalised (biquad::PairedCoefficients& c, size_t channel, const std::array<double, num>& values) noexcept
 {
     constexpr auto a0Index = num / 2;
     const auto a0Inv = values[a0Index] != 0.0 ? 1.0 / values[a0Index] : 0.0;
-    auto* raw = c.getRawCoefficients();
 
     for (size_t i = 0, j = 0; i < num; ++i)
         if (i != a0Index)
-            raw[j++] = values[i] * a0Inv;
+            c[j++].lane[channel] = values[i] * a0Inv;
 }
 } // namespace
 
@@ -276,7 +266,8 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
     const double qc = qValue >= minimumQ ? (double) qValue : (double) minimumQ;
     const double gc = g >= minimumGain ? (double) g : (double) minimumGain;
 
-    auto& c = coefficients[(size_t) channel];
+    auto& c = coefficients;
+    const auto lane = (size_t) channel;
 
     // The peak and the shelves step for step as the framework makes them.
     switch (type)
@@ -285,7 +276,7 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
         {
             const auto n = std::tan (juce::MathConstants<double>::pi * fc / fs);
             const auto b = n / (n + 1.0);
-            storeNormalised (c, std::array<double, 4> { { b, b, 1.0, (n - 1.0) / (n + 1.0) } });
+            storeNormalised (c, lane, std::array<double, 4> { { b, b, 1.0, (n - 1.0) / (n + 1.0) } });
             break;
         }
 
@@ -293,13 +284,13 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
         {
             const auto n = std::tan (juce::MathConstants<double>::pi * fc / fs);
             const auto b = 1.0 / (n + 1.0);
-            storeNormalised (c, std::array<double, 4> { { b, -b, 1.0, (n - 1.0) / (n + 1.0) } });
+            storeNormalised (c, lane, std::array<double, 4> { { b, -b, 1.0, (n - 1.0) / (n + 1.0) } });
             break;
         }
 
-        case lowPass:   storeNormalised (c, Maker::makeLowPass (fs, fc, qc)); break;
-        case highPass:  storeNormalised (c, Maker::makeHighPass (fs, fc, qc)); break;
-        case bandPass:  storeNormalised (c, Maker::makeBandPass (fs, fc, qc)); break;
+        case lowPass:   storeNormalised (c, lane, Maker::makeLowPass (fs, fc, qc)); break;
+        case highPass:  storeNormalised (c, lane, Maker::makeHighPass (fs, fc, qc)); break;
+        case bandPass:  storeNormalised (c, lane, Maker::makeBandPass (fs, fc, qc)); break;
 
         case peak:
         {
@@ -309,7 +300,7 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
             const auto c2 = -2 * angle.cosine;
             const auto alphaTimesA = alpha * A;
             const auto alphaOverA = alpha / A;
-            storeNormalised (c, std::array<double, 6> { { 1 + alphaTimesA, c2, 1 - alphaTimesA, 1 + alphaOverA, c2, 1 - alphaOverA } });
+            storeNormalised (c, lane, std::array<double, 6> { { 1 + alphaTimesA, c2, 1 - alphaTimesA, 1 + alphaOverA, c2, 1 - alphaOverA } });
             break;
         }
 
@@ -325,11 +316,11 @@ void DualBiquadFilter::assignCoefficients (int channel, float f, float qValue, f
             const auto aminus1TimesCoso = aminus1 * coso;
 
             if (type == lowShelf)
-                storeNormalised (c, std::array<double, 6> { { A * (aplus1 - aminus1TimesCoso + beta), A * 2 * (aminus1 - aplus1 * coso),
+                storeNormalised (c, lane, std::array<double, 6> { { A * (aplus1 - aminus1TimesCoso + beta), A * 2 * (aminus1 - aplus1 * coso),
                                                               A * (aplus1 - aminus1TimesCoso - beta), aplus1 + aminus1TimesCoso + beta,
                                                               -2 * (aminus1 + aplus1 * coso), aplus1 + aminus1TimesCoso - beta } });
             else
-                storeNormalised (c, std::array<double, 6> { { A * (aplus1 + aminus1TimesCoso + beta), A * -2 * (aminus1 + aplus1 * coso),
+                storeNormalised (c, lane, std::array<double, 6> { { A * (aplus1 + aminus1TimesCoso + beta), A * -2 * (aminus1 + aplus1 * coso),
                                                               A * (aplus1 + aminus1TimesCoso - beta), aplus1 - aminus1TimesCoso + beta,
                                                               2 * (aminus1 - aplus1 * coso), aplus1 - aminus1TimesCoso - beta } });
             break;
@@ -346,8 +337,8 @@ template <int order>
 void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int numChannels) noexcept
 {
     const int n = buffer.getNumSamples();
-    const bool runLeft = ! biquad::passesUnchanged<order> (coefficients[0].getRawCoefficients(), state[0]);
-    const bool runRight = numChannels == 2 && ! biquad::passesUnchanged<order> (coefficients[1].getRawCoefficients(), state[1]);
+    const bool runLeft = ! biquad::passesUnchanged<order> (coefficients, state, 0);
+    const bool runRight = numChannels == 2 && ! biquad::passesUnchanged<order> (coefficients, state, 1);
 
     if (runLeft && runRight)
     {
@@ -365,8 +356,9 @@ void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int nu
         }
         else
         {
-            biquad::Section<order> left (coefficients[0].getRawCoefficients(), state[0]);
-            biquad::Section<order> right (coefficients[1].getRawCoefficients(), state[1]);
+            auto leftState = biquad::laneOf (state, 0), rightState = biquad::laneOf (state, 1);
+            biquad::Section<order> left (biquad::laneOf (coefficients, 0).data(), leftState);
+            biquad::Section<order> right (biquad::laneOf (coefficients, 1).data(), rightState);
 
             for (int i = 0; i < n; ++i)
             {
@@ -374,8 +366,10 @@ void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int nu
                 x1[i] = right.process (x1[i]);
             }
 
-            left.store (state[0]);
-            right.store (state[1]);
+            left.store (leftState);
+            right.store (rightState);
+            biquad::setLane (state, 0, leftState);
+            biquad::setLane (state, 1, rightState);
         }
 
         return;
@@ -386,13 +380,15 @@ void DualBiquadFilter::filterChannels (juce::AudioBuffer<double>& buffer, int nu
         if (! (ch == 0 ? runLeft : runRight))
             continue;
 
-        biquad::Section<order> section (coefficients[(size_t) ch].getRawCoefficients(), state[(size_t) ch]);
+        auto sectionState = biquad::laneOf (state, (size_t) ch);
+        biquad::Section<order> section (biquad::laneOf (coefficients, (size_t) ch).data(), sectionState);
         auto* x = buffer.getWritePointer (ch);
 
         for (int i = 0; i < n; ++i)
             x[i] = section.process (x[i]);
 
-        section.store (state[(size_t) ch]);
+        section.store (sectionState);
+        biquad::setLane (state, (size_t) ch, sectionState);
     }
 }
 

@@ -176,10 +176,10 @@ public:
 
     biquad::SectionPair sectionPair() const noexcept
     {
-        return { coefficients[0].getRawCoefficients(), coefficients[1].getRawCoefficients(), state[0], state[1] };
+        return { coefficients, state };
     }
 
-    void storeSectionPair (biquad::SectionPair& sections) noexcept { sections.store (state[0], state[1]); }
+    void storeSectionPair (biquad::SectionPair& sections) noexcept { sections.store (state); }
 
     // Targets written by the setters (frequency0 ... gain1).
     std::array<juce::SmoothedValue<float>, numSettings> baseValues;
@@ -193,8 +193,8 @@ private:
 
     bool sectionPassesUnchanged (size_t channel) const noexcept
     {
-        const auto* c = coefficients[channel].getRawCoefficients();
-        return isFirstOrder() ? biquad::passesUnchanged<1> (c, state[channel]) : biquad::passesUnchanged<2> (c, state[channel]);
+        return isFirstOrder() ? biquad::passesUnchanged<1> (coefficients, state, channel)
+                              : biquad::passesUnchanged<2> (coefficients, state, channel);
     }
 
     void setTargets (int firstIndex, double v0, double v1);
@@ -225,10 +225,10 @@ private:
     std::array<float, 2> gain { { 1.0f, 1.0f } };
     int type;
 
-    // Per channel: the normalised coefficients (b0, b1, b2, a1, a2, or b0, b1, a1 for first-order
-    // types) and the transposed direct form II state of its section.
-    std::array<juce::dsp::IIR::Coefficients<double>, 2> coefficients;
-    std::array<std::array<double, 2>, 2> state {};
+    // The normalised coefficients and the transposed direct form II states of the channels' sections,
+    // channel 0's and channel 1's side by side: a block's start and end take both channels' at once.
+    biquad::PairedCoefficients coefficients {};
+    biquad::PairedState state {};
     std::array<Angle, 2> angles {};
 
     // The frequency, Q and gain each channel's coefficients were computed from. Settings are often
