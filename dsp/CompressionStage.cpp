@@ -109,38 +109,50 @@ void CompressionStage::drawSkippedJitter() noexcept
     skippedJitter = 0;
 }
 
-void CompressionStage::saturate (double& sample, int channel, float gainDb) noexcept
-{
-    drawSkippedJitter();
-
-    const auto d = -gainDb;
-    const auto cubicShare = std::min (30.0f, 0.75f * d);
-    const auto sineShare = std::min (50.0f, 1.25f * d);
-    const auto t = (jitterRandom.nextFloat() * 2.0f - 1.0f) * 0.01f;
-
-    cubic->setAmount ((cubicShare * t + cubicShare) / 100.0f);
-    sine->setAmount ((sineShare * t + sineShare) / 100.0f);
-    cubic->processSample (sample, channel);
-    sine->processSample (sample, channel);
-}
-
 void CompressionStage::saturateRun (double* samples, int numSamples, int channel, const float* gainDb) noexcept
 {
+    // Without reduction both amounts lie at or below 0 whatever the jitter, so saturators already
+    // off at 0 stay as they are (setting them to 0 changes nothing): only the jitter's draw is owed.
     auto atRest = cubic->isOffAtRest() && sine->isOffAtRest();
+    int first = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+    if (atRest)
+        while (first < numSamples && gainDb[first] >= 0.0f)
+            ++first;
+
+    skippedJitter += first;
+
+    if (first == numSamples)
+        return;
+
+    float cubicAmounts[runLength], sineAmounts[runLength];
+
+    for (int i = first; i < numSamples; ++i)
     {
-        // Without reduction both amounts lie at or below 0 whatever the jitter, so saturators
-        // already off at 0 stay as they are: only the jitter's draw is owed.
         if (atRest && gainDb[i] >= 0.0f)
         {
             ++skippedJitter;
+            cubicAmounts[i] = 0.0f;
+            sineAmounts[i] = 0.0f;
             continue;
         }
 
-        saturate (samples[i], channel, gainDb[i]);
-        atRest = cubic->isOffAtRest() && sine->isOffAtRest();
+        drawSkippedJitter();
+
+        const auto d = -gainDb[i];
+        const auto cubicShare = std::min (30.0f, 0.75f * d);
+        const auto sineShare = std::min (50.0f, 1.25f * d);
+        const auto t = (jitterRandom.nextFloat() * 2.0f - 1.0f) * 0.01f;
+
+        cubicAmounts[i] = (cubicShare * t + cubicShare) / 100.0f;
+        sineAmounts[i] = (sineShare * t + sineShare) / 100.0f;
+        atRest = K_518::switchesOff (cubicAmounts[i]) && K_518::switchesOff (sineAmounts[i]);
     }
+
+    // Each saturator reads nothing of the other, so the cubic can take the whole run first.
+    const auto length = numSamples - first;
+    cubic->processTowardsAmounts (samples + first, length, channel, cubicAmounts + first);
+    sine->processTowardsAmounts (samples + first, length, channel, sineAmounts + first);
 }
 
 void CompressionStage::process (const juce::AudioBuffer<double>& key, juce::AudioBuffer<double>& wet,
@@ -157,7 +169,6 @@ void CompressionStage::process (const juce::AudioBuffer<double>& key, juce::Audi
 
     // The saturators neither feed the compressor nor read anything of it but each sample's gain in
     // dB, so a run goes through the compressor first and then through the saturators.
-    constexpr int runLength = 256;
     float gainDb[runLength];
 
     for (int c = 0; c < numChannels; ++c)

@@ -39,10 +39,12 @@ public:
     juce::Random jitterRandom;
 
 private:
+    // The longest run the compressor and the saturators take in turn.
+    static constexpr int runLength = 256;
+
     void updateAutoTimes (const juce::AudioBuffer<double>& key) noexcept;
-    // The gain-reduction saturators on a sample the compressor has reduced by gainDb.
-    void saturate (double& sample, int channel, float gainDb) noexcept;
-    // saturate on a run of samples, gainDb[i] the reduction of sample i.
+    // The gain-reduction saturators on a run of samples, gainDb[i] the reduction of sample i: each
+    // sample's amounts from its reduction and its jitter draw, then both saturators over the run.
     void saturateRun (double* samples, int numSamples, int channel, const float* gainDb) noexcept;
     void drawSkippedJitter() noexcept;
 

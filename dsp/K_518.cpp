@@ -587,6 +587,30 @@ void K_518::activeRoutine (double& x, int channel)
     x = y + static_cast<double> (1.0f - a) * x;
 }
 
+bool K_518::switchesOff (float x) noexcept
+{
+    return ! (x > switchOffAmount);
+}
+
+void K_518::processTowardsAmounts (double* samples, int numSamples, int channel, const float* amounts) noexcept
+{
+    const auto cubic = curveFunction == &K_518::cubicCurve;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        setAmount (amounts[i]);
+
+        if (processRoutine == &K_518::bypassRoutine)
+            continue;
+
+        auto& x = samples[i];
+        const auto a = static_cast<float> (amountGlide.getNextValue());
+        const auto u = static_cast<float> (a * x);
+        const double y = cubic ? cubicCurve (u, channel) : sineFoldCurve (u, channel);
+        x = y + static_cast<double> (1.0f - a) * x;
+    }
+}
+
 void K_518::processBlock (double* samples, int numSamples, int channel)
 {
     if (processRoutine == &K_518::bypassRoutine)

@@ -39,6 +39,11 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     void processSample (double& x, int channel) { (this->*processRoutine) (x, channel); }
+    // setAmount (amounts[i]) and then processSample (samples[i], channel) for each sample of the run
+    // in turn, with the curve chosen once for the run.
+    void processTowardsAmounts (double* samples, int numSamples, int channel, const float* amounts) noexcept;
+    // Whether setAmount (x) switches the saturator off (and leaves it off at rest).
+    static bool switchesOff (float x) noexcept;
     // The same as processSample on each of the channel's samples in turn, with the curve chosen
     // once for the run while the amount holds still.
     void processBlock (double* samples, int numSamples, int channel);

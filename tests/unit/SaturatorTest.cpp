@@ -1,5 +1,6 @@
 #include "dsp/K_518.h"
 #include "support/AllocationCounter.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -575,4 +576,63 @@ TEST_F (SaturatorTest, TwoSaturatorsTogetherGiveExactlyWhatSampleBySampleProcess
                 else
                     EXPECT_EQ (together->getSample (ch, i), alone->getSample (ch, i)) << "channel " << ch << ", sample " << i;
             }
+}
+
+TEST_F (SaturatorTest, ARunTowardsNewAmountsGivesExactlyWhatSettingEachAndProcessingItGives)
+{
+    // Amounts that switch off and on, repeat, go past 1, and a NaN; samples beyond the curves'
+    // limits, both zeros, huge and non-finite ones; both curves and a mode that keeps the sine fold,
+    // on channels with and without a follower. At 1 kHz the glide lasts 600 samples, so targets are
+    // reached as well.
+    juce::Random random (5);
+    const float fixedAmounts[] = { 0.0f, 1.0e-4f, 1.1e-4f, 0.3f, 0.3f, 2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 0.3f };
+    const double fixedSamples[] = { 0.3, -0.7, 2.5, -4.0, 0.0, -0.0, 300.0, -1.0e6, std::numeric_limits<double>::infinity(),
+                                    std::numeric_limits<double>::quiet_NaN(), 1.0e-5 };
+
+    for (const int mode : { 0, 1, 2 })
+        for (const int channel : { 0, 1, 2 })
+        {
+            K_518 bySample (&host), byRun (&host);
+
+            for (auto* s : { &bySample, &byRun })
+            {
+                s->prepare (specAt (1000.0));
+                s->setCurve (mode == 2 ? 1 : mode);
+                s->setCurve (mode);
+            }
+
+            for (int run = 0; run < 300; ++run)
+            {
+                const auto n = 1 + random.nextInt (40);
+                std::vector<float> amounts ((size_t) n);
+                std::vector<double> samples ((size_t) n);
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto pick = random.nextInt (10);
+                    amounts[(size_t) i] = pick < 3 ? fixedAmounts[random.nextInt ((int) std::size (fixedAmounts))]
+                                        : pick < 6 && i > 0 ? amounts[(size_t) i - 1]
+                                                            : random.nextFloat() * 0.6f;
+                    samples[(size_t) i] = random.nextInt (20) == 0 ? fixedSamples[random.nextInt ((int) std::size (fixedSamples))]
+                                                                   : 3.0 * (random.nextDouble() - 0.5);
+                }
+
+                auto expected = samples;
+
+                for (int i = 0; i < n; ++i)
+                {
+                    bySample.setAmount (amounts[(size_t) i]);
+                    bySample.processSample (expected[(size_t) i], channel);
+                }
+
+                byRun.processTowardsAmounts (samples.data(), n, channel, amounts.data());
+
+                for (int i = 0; i < n; ++i)
+                    ASSERT_TRUE (sameBits (samples[(size_t) i], expected[(size_t) i]))
+                        << "mode " << mode << ", channel " << channel << ", run " << run << ", sample " << i;
+
+                ASSERT_EQ (byRun.getAppliedAmount(), bySample.getAppliedAmount()) << "run " << run;
+                ASSERT_EQ (byRun.isOffAtRest(), bySample.isOffAtRest()) << "run " << run;
+            }
+        }
 }
