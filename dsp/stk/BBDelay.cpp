@@ -409,6 +409,10 @@ void BBDelayPair::release() noexcept
     outputFollower.giveBack (window, first.outputFollower, second.outputFollower, start);
    #endif
 
+   #if defined (__SSE2__)
+    heldDelays = previousDelays = _mm_set1_ps (std::numeric_limits<float>::quiet_NaN());
+   #endif
+
     first.pair = nullptr;
     second.pair = nullptr;
     voices[0] = nullptr;
@@ -492,8 +496,8 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
     // last sample's, when placing that once gives every later sample's place too, holds it and is
     // not placed again until the delay moves; any other line is placed every sample.
     DelayL::HeldRead firstRead (first.line), secondRead (second.line);
-    auto heldSamples = _mm_set1_ps (std::numeric_limits<float>::quiet_NaN());
-    auto previousSamples = heldSamples;
+    auto heldSamples = heldDelays;
+    auto previousSamples = previousDelays;
 
     // clearLoopState on the lanes whose bits are set in `mask`.
     auto clearLanes = [&] (int mask)
@@ -641,6 +645,8 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
     firstRead.finish();
     secondRead.finish();
 
+    heldDelays = heldSamples;
+    previousDelays = previousSamples;
     start = at;
     time.storeTo (first.timeSmoother, second.timeSmoother);
     level.storeTo (first.levelSmoother, second.levelSmoother);

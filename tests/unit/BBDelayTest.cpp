@@ -544,8 +544,8 @@ TEST (BBDelay, PairFollowsDelaysThatSettleMoveAndSettleAgain)
             }
         }
 
-        // Each phase changes one voice's setting, then runs host blocks of 16 samples (every
-        // fifth one of them sample by sample on each voice alone).
+        // Each phase changes one voice's setting, then runs host blocks of 16 samples and of 1
+        // (every fifth block sample by sample on each voice alone).
         struct Phase
         {
             int voice;
@@ -556,12 +556,12 @@ TEST (BBDelay, PairFollowsDelaysThatSettleMoveAndSettleAgain)
         };
 
         const Phase phases[] {
-            { 0, 0.02, 0.0f, 4.0, true },     // both settle
+            { 0, 0.02, 0.0f, 5.0, true },     // both settle
             { 0, 0.05, 0.0f, 0.5, false },    // one moves, the other stays settled
-            { 1, 0.003, 0.0f, 4.0, true },    // both move, then settle again
+            { 1, 0.003, 0.0f, 5.0, true },    // both move, then settle again
             { 0, 0.05, 0.4f, 0.3, false },    // modulation swings one of them
-            { 0, 0.05, 0.0f, 4.0, true },     // and it settles back
-            { 1, 20.0, 0.0f, 4.0, true }      // clamped to the longest time
+            { 0, 0.05, 0.0f, 5.0, true },     // and it settles back
+            { 1, 20.0, 0.0f, 5.0, true }      // clamped to the longest time
         };
 
         stk::BBDelayPair voicePair;
@@ -578,38 +578,40 @@ TEST (BBDelay, PairFollowsDelaysThatSettleMoveAndSettleAgain)
                 pair[phase.voice].voice->setModulationRate (phase.depth > 0.0f ? 3.0f : 0.0f);
             }
 
-            const auto blocks = (int) (phase.seconds * rate) / blockSize;
+            const auto blocks = (int) (phase.seconds * rate) / 11; // 11 samples a block on average
             double lastDelays[2] {};
-            int stillBlocks = 0;
+            int stillSamples = 0;
 
             for (int b = 0; b < blocks; ++b)
             {
-                for (int i = 0; i < blockSize; ++i, ++sample)
+                const int length = b % 3 == 2 ? 1 : blockSize;
+
+                for (int i = 0; i < length; ++i, ++sample)
                     for (int v = 0; v < 2; ++v)
                         block[v][i] = 0.4 * std::sin (2.0 * pi * (v == 0 ? 440.0 : 170.0) * (double) sample / rate);
 
                 double expected[2][blockSize];
 
                 for (int v = 0; v < 2; ++v)
-                    for (int i = 0; i < blockSize; ++i)
+                    for (int i = 0; i < length; ++i)
                         expected[v][i] = single[v].voice->processSample (block[v][i]);
 
                 if (b % 5 == 4)
                 {
                     for (int v = 0; v < 2; ++v)
-                        for (int i = 0; i < blockSize; ++i)
+                        for (int i = 0; i < length; ++i)
                             block[v][i] = paired[v].voice->processSample (block[v][i]);
                 }
                 else
                 {
-                    voicePair.process (*paired[0].voice, *paired[1].voice, block[0], block[1], blockSize);
+                    voicePair.process (*paired[0].voice, *paired[1].voice, block[0], block[1], length);
                 }
 
                 bool still = true;
 
                 for (int v = 0; v < 2; ++v)
                 {
-                    for (int i = 0; i < blockSize; ++i)
+                    for (int i = 0; i < length; ++i)
                         ASSERT_EQ (block[v][i], expected[v][i]) << "voice " << v << ", block " << b << ", sample " << i;
 
                     ASSERT_EQ (paired[v].voice->getDelaySamples(), single[v].voice->getDelaySamples());
@@ -617,14 +619,14 @@ TEST (BBDelay, PairFollowsDelaysThatSettleMoveAndSettleAgain)
                     lastDelays[v] = paired[v].voice->getDelaySamples();
                 }
 
-                stillBlocks = still ? stillBlocks + 1 : 0;
+                stillSamples = still ? stillSamples + length : 0;
             }
 
             // The settling phases end with both lines' delays standing still for a good while, so
-            // that the runs above read from settled lines.
+            // that the runs above read from settled lines (a tenth of a second at least).
             if (phase.settles)
             {
-                EXPECT_GE (stillBlocks, 1000);
+                EXPECT_GE (stillSamples, (int) rate / 10);
             }
         }
     }
