@@ -409,6 +409,10 @@ void BBDelayPair::release() noexcept
     outputFollower.giveBack (window, first.outputFollower, second.outputFollower, start);
    #endif
 
+   #if defined (__SSE2__)
+    heldDelays = previousDelays = _mm_set1_ps (std::numeric_limits<float>::quiet_NaN());
+   #endif
+
     first.pair = nullptr;
     second.pair = nullptr;
     voices[0] = nullptr;
@@ -488,6 +492,13 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
         t = settledTime;
     }
 
+    // The lines (which never glide) run with their positions in registers. A line whose delay is
+    // last sample's, when placing that once gives every later sample's place too, holds it and is
+    // not placed again until the delay moves; any other line is placed every sample.
+    DelayL::HeldRead firstRead (first.line), secondRead (second.line);
+    auto heldSamples = heldDelays;
+    auto previousSamples = previousDelays;
+
     // clearLoopState on the lanes whose bits are set in `mask`.
     auto clearLanes = [&] (int mask)
     {
@@ -505,6 +516,17 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
             previousCompressed = withLane (previousCompressed, index, 1.0);
             feedbackSample = withLane (feedbackSample, index, 0.0);
         }
+    };
+
+    // The lane's line takes its moved delay, or holds it when it is last sample's.
+    auto follow = [&] (DelayL::HeldRead& read, DelayL& line, __m128 samples, int index, bool repeated)
+    {
+        const auto d = (double) lane (samples, index);
+
+        if (repeated && line.holdsDelay (d))
+            heldSamples = withLane (heldSamples, index, (float) d);
+        else
+            read.setDelay (d);
     };
 
     for (int i = 0; i < numSamples; ++i, --at)
@@ -575,9 +597,22 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
             samples = _mm_max_ps (shortestDelay, _mm_min_ps (longestDelay, modulated));
         }
 
-        first.line.setDelayTarget (lane (samples, 0));
-        second.line.setDelayTarget (lane (samples, 1));
-        const auto delayed = lanes (first.line.processSample (lane (written, 0)), second.line.processSample (lane (written, 1)));
+        const auto moved = _mm_movemask_ps (_mm_cmpneq_ps (samples, heldSamples)) & 3;
+
+        if (moved != 0)
+        {
+            const auto repeated = _mm_movemask_ps (_mm_cmpeq_ps (samples, previousSamples)) & moved;
+
+            if ((moved & 1) != 0)
+                follow (firstRead, first.line, samples, 0, (repeated & 1) != 0);
+
+            if ((moved & 2) != 0)
+                follow (secondRead, second.line, samples, 1, (repeated & 2) != 0);
+        }
+
+        previousSamples = samples;
+
+        const auto delayed = lanes (firstRead.writeAndRead (lane (written, 0)), secondRead.writeAndRead (lane (written, 1)));
         const auto y = postFilterB.processSample (position, postFilterA.processSample (position, delayed));
 
         const auto expanded = _mm_mul_pd (y, outputFollower.processSample (position, magnitude (y)));
@@ -607,6 +642,11 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
         _mm_storeh_pd (x1 + i, result);
     }
 
+    firstRead.finish();
+    secondRead.finish();
+
+    heldDelays = heldSamples;
+    previousDelays = previousSamples;
     start = at;
     time.storeTo (first.timeSmoother, second.timeSmoother);
     level.storeTo (first.levelSmoother, second.levelSmoother);

@@ -95,6 +95,12 @@ private:
     OutputFollowerLanes outputFollower;
     alignas (16) double window[OutputFollowerLanes::end] {};
     std::size_t start = historyWindow;
+
+    // The delays in samples the voices' lines hold (NaN where a line holds none) and last
+    // sample's, kept from run to run while the pair holds the voices: only then do the lines
+    // move solely under the pair.
+    __m128 heldDelays = _mm_set1_ps (std::numeric_limits<float>::quiet_NaN());
+    __m128 previousDelays = heldDelays;
    #endif
 };
 

@@ -57,6 +57,19 @@ void DelayL::prepare (const juce::dsp::ProcessSpec& newSpec)
     smoother.setRate ((double) 0.001f);
 }
 
+bool DelayL::isOnExactGrid (double d) noexcept
+{
+    constexpr auto step = 1.0 / 4294967296.0;
+
+    if (! (d == steppedDelay))
+    {
+        steppedDelay = d;
+        steppedDelayIsExact = std::floor (d / step) * step == d;
+    }
+
+    return inputs.size() < (1u << 20) && steppedDelayIsExact;
+}
+
 void DelayL::processSamples (double* samples, int numSamples) noexcept
 {
     const auto ringSize = (std::uint32_t) inputs.size();
@@ -82,19 +95,7 @@ void DelayL::processSamples (double* samples, int numSamples) noexcept
     auto y = 0.0;
 
     // placeReadPosition for the sample about to be written at `in`.
-    auto place = [&]
-    {
-        auto readPosition = (double) in - d;
-
-        while (readPosition < 0.0)
-            readPosition += (double) ringSize;
-
-        out = (std::uint32_t) readPosition;
-        fraction = readPosition - (double) out;
-
-        if (out == ringSize)
-            out = 0;
-    };
+    auto place = [&] { fraction = readFrom ((double) in - d, ringSize, out); };
 
     // writeAndRead; the read position then moves on by one, as the line's own does.
     auto writeAndRead = [&] (int i, double omFraction)
@@ -110,18 +111,8 @@ void DelayL::processSamples (double* samples, int numSamples) noexcept
         out = next;
     };
 
-    // When the write position minus d and the ring size are exact in double precision (d in
-    // 2^-32 steps, both below 2^20), every sample's read position is the last one plus one, with
-    // the same fraction: the run places it once.
-    constexpr auto step = 1.0 / 4294967296.0;
-
-    if (! (d == steppedDelay))
-    {
-        steppedDelay = d;
-        steppedDelayIsExact = std::floor (d / step) * step == d;
-    }
-
-    const bool exact = ringSize < (1u << 20) && steppedDelayIsExact;
+    // On the exact grid the run places the read position once.
+    const bool exact = isOnExactGrid (d);
 
     place();
 

@@ -60,6 +60,83 @@ public:
         return writeAndRead (x);
     }
 
+    // Whether, on a line that is not gliding, setDelay (d) once before a run reads every sample
+    // of it where setDelay (d) before each sample would: d lies within the ring and on the grid on
+    // which every read position is exactly the last one plus one, with the same fraction.
+    bool holdsDelay (double d) noexcept
+    {
+        return ! gliding && d >= 0.0 && d + 1.0 <= (double) inputs.size() && isOnExactGrid (d);
+    }
+
+    // setDelay and processSample for a run on a line that does not glide, with the line's positions
+    // in registers rather than in the line; finish() hands them back.
+    class HeldRead
+    {
+    public:
+        explicit HeldRead (DelayL& lineToRead) noexcept
+            : line (lineToRead),
+              ring (lineToRead.inputs.getData()),
+              ringSize ((std::uint32_t) lineToRead.inputs.size()),
+              inputGain (lineToRead.gain),
+              in (lineToRead.inPoint),
+              out (lineToRead.outPoint),
+              alpha (lineToRead.alpha),
+              omAlpha (lineToRead.omAlpha)
+        {
+        }
+
+        void setDelay (double d)
+        {
+            if (std::isnan (d))
+                return;
+
+            if (d + 1.0 > (double) ringSize || d < 0.0)
+            {
+                line.inPoint = in;
+                line.setClampedDelay (d);
+                out = line.outPoint;
+                alpha = line.alpha;
+                omAlpha = line.omAlpha;
+                return;
+            }
+
+            line.delay = d;
+            alpha = DelayL::readFrom ((double) in - d, ringSize, out);
+            omAlpha = 1.0 - alpha;
+        }
+
+        double writeAndRead (double x) noexcept
+        {
+            ring[in] = x * inputGain;
+
+            if (++in == ringSize)
+                in = 0;
+
+            const auto next = out + 1 < ringSize ? out + 1 : 0;
+            y = ring[out] * omAlpha + ring[next] * alpha;
+            out = next;
+            return y;
+        }
+
+        void finish() noexcept
+        {
+            line.inPoint = in;
+            line.outPoint = out;
+            line.alpha = alpha;
+            line.omAlpha = omAlpha;
+            line.lastOutput[0] = y;
+        }
+
+    private:
+        DelayL& line;
+        double* ring;
+        std::uint32_t ringSize;
+        double inputGain;
+        std::uint32_t in, out;
+        double alpha, omAlpha;
+        double y = 0.0;
+    };
+
     // processSample on each of the samples in place. A settled glide (its value on its target,
     // within the ring) reads at that delay for the whole run, with the line's positions in registers.
     void processSamples (double* samples, int numSamples) noexcept;
@@ -70,28 +147,38 @@ public:
     double getDelay() const noexcept { return delay; }
 
 private:
+    // When the write position minus d and the ring size are exact in double precision (d in
+    // 2^-32 steps, both below 2^20), every sample's read position is the last one plus one, with
+    // the same fraction.
+    bool isOnExactGrid (double d) noexcept;
+
     // The two clamped cases of setDelay, with their warnings.
     void setClampedDelay (double d);
 
     // Takes d as the delay and reads from readPosition, brought into the ring.
     void placeReadPosition (double d, double readPosition) noexcept
     {
-        const auto ringSize = (double) inputs.size();
         delay = d;
+        alpha = readFrom (readPosition, (std::uint32_t) inputs.size(), outPoint);
+        omAlpha = 1.0 - alpha;
+    }
 
+    // Brings readPosition into the ring; gives its whole sample in `out` and returns its fraction.
+    static double readFrom (double readPosition, std::uint32_t ringSize, std::uint32_t& out) noexcept
+    {
         while (readPosition < 0.0)
-            readPosition += ringSize;
+            readPosition += (double) ringSize;
 
-        outPoint = (std::uint32_t) readPosition;
+        out = (std::uint32_t) readPosition;
 
         // The fraction is taken before the wrap: a position that rounds up to the ring size reads
         // sample 0 with no fraction, not a fraction as large as the ring.
-        alpha = readPosition - (double) outPoint;
+        const auto fraction = readPosition - (double) out;
 
-        if (outPoint == inputs.size())
-            outPoint = 0;
+        if (out == ringSize)
+            out = 0;
 
-        omAlpha = 1.0 - alpha;
+        return fraction;
     }
 
     // Inline with processSample: delay lines run once per sample in several voices.

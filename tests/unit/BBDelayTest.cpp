@@ -522,6 +522,116 @@ TEST (BBDelay, PairGivesEachVoiceItsOwnSamples)
     }
 }
 
+TEST (BBDelay, PairFollowsDelaysThatSettleMoveAndSettleAgain)
+{
+    // Below and above the ring size up to which a settled line's read position is placed once.
+    for (const auto rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        Voice single[2] { Voice (rate), Voice (rate) };
+        Voice paired[2] { Voice (rate), Voice (rate) };
+
+        for (auto* pair : { single, paired })
+        {
+            for (int v = 0; v < 2; ++v)
+            {
+                pair[v].voice->setDelayTime (v == 0 ? 0.02 : 0.0071);
+                pair[v].voice->setFeedback (0.5);
+                pair[v].voice->setLevel (0.3f);
+                pair[v].voice->setModulationDepth (0.0f);
+                pair[v].voice->setModulationRate (0.0f);
+                pair[v].prepare();
+            }
+        }
+
+        // Each phase changes one voice's setting, then runs host blocks of 16 samples and of 1
+        // (every fifth block sample by sample on each voice alone).
+        struct Phase
+        {
+            int voice;
+            double delayTime;
+            float depth;
+            double seconds;
+            bool settles;
+        };
+
+        const Phase phases[] {
+            { 0, 0.02, 0.0f, 5.0, true },     // both settle
+            { 0, 0.05, 0.0f, 0.5, false },    // one moves, the other stays settled
+            { 1, 0.003, 0.0f, 5.0, true },    // both move, then settle again
+            { 0, 0.05, 0.4f, 0.3, false },    // modulation swings one of them
+            { 0, 0.05, 0.0f, 5.0, true },     // and it settles back
+            { 1, 20.0, 0.0f, 5.0, true }      // clamped to the longest time
+        };
+
+        stk::BBDelayPair voicePair;
+        constexpr int blockSize = 16;
+        double block[2][blockSize];
+        size_t sample = 0;
+
+        for (const auto& phase : phases)
+        {
+            for (auto* pair : { single, paired })
+            {
+                pair[phase.voice].voice->setDelayTime (phase.delayTime);
+                pair[phase.voice].voice->setModulationDepth (phase.depth);
+                pair[phase.voice].voice->setModulationRate (phase.depth > 0.0f ? 3.0f : 0.0f);
+            }
+
+            const auto blocks = (int) (phase.seconds * rate) / 11; // 11 samples a block on average
+            double lastDelays[2] {};
+            int stillSamples = 0;
+
+            for (int b = 0; b < blocks; ++b)
+            {
+                const int length = b % 3 == 2 ? 1 : blockSize;
+
+                for (int i = 0; i < length; ++i, ++sample)
+                    for (int v = 0; v < 2; ++v)
+                        block[v][i] = 0.4 * std::sin (2.0 * pi * (v == 0 ? 440.0 : 170.0) * (double) sample / rate);
+
+                double expected[2][blockSize];
+
+                for (int v = 0; v < 2; ++v)
+                    for (int i = 0; i < length; ++i)
+                        expected[v][i] = single[v].voice->processSample (block[v][i]);
+
+                if (b % 5 == 4)
+                {
+                    for (int v = 0; v < 2; ++v)
+                        for (int i = 0; i < length; ++i)
+                            block[v][i] = paired[v].voice->processSample (block[v][i]);
+                }
+                else
+                {
+                    voicePair.process (*paired[0].voice, *paired[1].voice, block[0], block[1], length);
+                }
+
+                bool still = true;
+
+                for (int v = 0; v < 2; ++v)
+                {
+                    for (int i = 0; i < length; ++i)
+                        ASSERT_EQ (block[v][i], expected[v][i]) << "voice " << v << ", block " << b << ", sample " << i;
+
+                    ASSERT_EQ (paired[v].voice->getDelaySamples(), single[v].voice->getDelaySamples());
+                    still = still && paired[v].voice->getDelaySamples() == lastDelays[v];
+                    lastDelays[v] = paired[v].voice->getDelaySamples();
+                }
+
+                stillSamples = still ? stillSamples + length : 0;
+            }
+
+            // The settling phases end with both lines' delays standing still for a good while, so
+            // that the runs above read from settled lines (a tenth of a second at least).
+            if (phase.settles)
+            {
+                EXPECT_GE (stillSamples, (int) rate / 10);
+            }
+        }
+    }
+}
+
 TEST (BBDelay, ProcessingDoesNotAllocate)
 {
     SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
