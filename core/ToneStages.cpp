@@ -46,24 +46,7 @@ void PluginProcessor::processFilterModeStage (juce::AudioBuffer<double>& buffer)
     auto& copy = crossfeedBuffer;
     copy.makeCopyOf (buffer, true);
 
-    // A settled saturator shares nothing between the channels, so they may run one after the
-    // other; while its amount glides, the glide steps sample by sample across the channels.
-    if (! crossfeedSaturator->isGliding())
-    {
-        for (int c = 0; c < 2; ++c)
-            crossfeedSaturator->processBlock (copy.getWritePointer (c), copy.getNumSamples(), c);
-    }
-    else
-    {
-        auto* left = copy.getWritePointer (0);
-        auto* right = copy.getWritePointer (1);
-
-        for (int i = 0; i < copy.getNumSamples(); ++i)
-        {
-            crossfeedSaturator->processSample (left[i], 0);
-            crossfeedSaturator->processSample (right[i], 1);
-        }
-    }
+    crossfeedSaturator->processStereoInTurn (copy.getWritePointer (0), copy.getWritePointer (1), copy.getNumSamples());
 
     const auto mode = modelFilterMode.load();
 

@@ -186,6 +186,16 @@ private:
     __m128d amount, dry;
     __m128 curveGain;
 };
+
+// cubicSample on a left and a right sample side by side, each at its own amount.
+void cubicStereoSample (double& left, double& right, float leftAmount, float rightAmount, float gain) noexcept
+{
+    const auto a = _mm_set_pd ((double) rightAmount, (double) leftAmount);
+    const auto dry = _mm_set_pd (static_cast<double> (1.0f - rightAmount), static_cast<double> (1.0f - leftAmount));
+    const auto y = CubicPair (a, dry, gain).step (_mm_set_pd (right, left));
+    _mm_storel_pd (&left, y);
+    _mm_storeh_pd (&right, y);
+}
 #endif
 
 // A settled cubic saturator on a run of samples: x becomes curve (a x) gain + (1 - a) x. Where AVX or
@@ -661,6 +671,48 @@ void K_518::processBlock (double* samples, int numSamples, int channel)
         samples[i] = sineFoldCurve (static_cast<float> (a * samples[i]), channel) + dryShare * samples[i];
 }
 
+void K_518::processStereoInTurn (double* left, double* right, int numSamples) noexcept
+{
+    if (processRoutine == &K_518::bypassRoutine)
+        return;
+
+    // Settled, the channels share nothing, so they may run one after the other.
+    if (! isGliding())
+    {
+        processBlock (left, numSamples, 0);
+        processBlock (right, numSamples, 1);
+        return;
+    }
+
+   #if defined (__SSE2__)
+    // A run shorter than one vector costs less with the channels side by side, sample by sample.
+    if (curveFunction == &K_518::cubicCurve && numSamples < 4)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto a = static_cast<float> (amountGlide.getNextValue());
+            cubicStereoSample (left[i], right[i], a, static_cast<float> (amountGlide.getNextValue()), cubicCurveGain);
+        }
+
+        return;
+    }
+   #endif
+
+   #if K407_WIDE_CUBIC
+    if (curveFunction == &K_518::cubicCurve && processorFeatures::avx)
+    {
+        glideCubicInTurn (left, right, numSamples);
+        return;
+    }
+   #endif
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        activeRoutine (left[i], 0);
+        activeRoutine (right[i], 1);
+    }
+}
+
 void K_518::processChannels (juce::dsp::AudioBlock<double> block)
 {
     const auto numSamples = static_cast<int> (block.getNumSamples());
@@ -777,13 +829,7 @@ void K_518::cubicShortStereoRun (double* left, double* right, int numSamples) no
             channelAmounts[i] = static_cast<float> (amountGlide.getNextValue());
 
     for (int i = 0; i < numSamples; ++i)
-    {
-        const auto a = _mm_set_pd ((double) amounts[1][i], (double) amounts[0][i]);
-        const auto dry = _mm_set_pd (static_cast<double> (1.0f - amounts[1][i]), static_cast<double> (1.0f - amounts[0][i]));
-        const auto y = CubicPair (a, dry, cubicCurveGain).step (_mm_set_pd (right[i], left[i]));
-        _mm_storel_pd (left + i, y);
-        _mm_storeh_pd (right + i, y);
-    }
+        cubicStereoSample (left[i], right[i], amounts[0][i], amounts[1][i], cubicCurveGain);
 }
 #endif
 
@@ -802,6 +848,29 @@ void K_518::glideCubic (double* samples, int numSamples) noexcept
 
         for (int i = cubicRun4<true> (run, length, amounts, 0.0f, 0.0, cubicCurveGain); i < length; ++i)
             run[i] = cubicSample (run[i], amounts[i], static_cast<double> (1.0f - amounts[i]), cubicCurveGain);
+    }
+}
+
+void K_518::glideCubicInTurn (double* left, double* right, int numSamples) noexcept
+{
+    alignas (16) float amounts[2][glideRunLength];
+
+    for (int start = 0; start < numSamples; start += glideRunLength)
+    {
+        const auto length = std::min (glideRunLength, numSamples - start);
+
+        for (int i = 0; i < length; ++i)
+            for (auto& channelAmounts : amounts)
+                channelAmounts[i] = static_cast<float> (amountGlide.getNextValue());
+
+        for (int c = 0; c < 2; ++c)
+        {
+            auto* run = (c == 0 ? left : right) + start;
+            const auto* runAmounts = amounts[c];
+
+            for (int i = cubicRun4<true> (run, length, runAmounts, 0.0f, 0.0, cubicCurveGain); i < length; ++i)
+                run[i] = cubicSample (run[i], runAmounts[i], static_cast<double> (1.0f - runAmounts[i]), cubicCurveGain);
+        }
     }
 }
 #endif

@@ -47,6 +47,9 @@ public:
     // The same as processSample on each of the channel's samples in turn, with the curve chosen
     // once for the run while the amount holds still.
     void processBlock (double* samples, int numSamples, int channel);
+    // processSample (left[i], 0) and then processSample (right[i], 1) for each sample of a stereo run
+    // in turn: while the amount glides its steps alternate between the channels.
+    void processStereoInTurn (double* left, double* right, int numSamples) noexcept;
     // processBlock on every channel of the block in turn.
     void processChannels (juce::dsp::AudioBlock<double> block);
     // first.processChannels (x), then second.processChannels (y).
@@ -106,6 +109,9 @@ private:
     // The gliding cubic curve on a run: each sample takes the glide's next amount, as activeRoutine
     // does, and the curve then runs on four samples at a time.
     void glideCubic (double* samples, int numSamples) noexcept;
+    // The gliding cubic curve on a stereo run whose samples take the glide's amounts in turn, left
+    // then right, the curve then running on four samples of a channel at a time.
+    void glideCubicInTurn (double* left, double* right, int numSamples) noexcept;
     // On, settled and on the given curve.
     bool isSettledOn (CurveFunction curve) const noexcept;
     // The settled sine fold of a channel without a follower.

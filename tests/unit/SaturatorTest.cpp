@@ -636,3 +636,72 @@ TEST_F (SaturatorTest, ARunTowardsNewAmountsGivesExactlyWhatSettingEachAndProces
             }
         }
 }
+
+TEST_F (SaturatorTest, AStereoRunInTurnGivesExactlyWhatProcessingLeftThenRightSampleBySampleGives)
+{
+    // At 100 Hz the glide lasts 60 samples, so it ends within a block; an amount switched off in the
+    // middle of a glide holds it where it stands until switched on again.
+    struct Case { const char* name; int curve; bool settled; double rate; bool switchedOffOnce; };
+    const Case cases[] = { { "cubic, gliding", 0, false, 48000.0, false }, { "cubic, glide ending", 0, false, 100.0, false },
+                           { "cubic, switched off while gliding", 0, false, 1000.0, true }, { "cubic, settled", 0, true, 48000.0, false },
+                           { "sine fold, gliding", 1, false, 48000.0, false }, { "sine fold, glide ending", 1, false, 100.0, false },
+                           { "sine fold, settled", 1, true, 48000.0, false } };
+
+    const double fixedSamples[] = { 2.5, -4.0, 0.0, -0.0, 300.0, -1.0e6, 1.0e-5, std::numeric_limits<double>::infinity(),
+                                    std::numeric_limits<double>::quiet_NaN() };
+
+    for (const auto& c : cases)
+    {
+        juce::Random random (11);
+        K_518 bySample (&host), inTurn (&host);
+
+        for (auto* s : { &bySample, &inTurn })
+        {
+            s->prepare (specAt (c.rate));
+            s->setCurve (c.curve);
+            s->setAmount (0.9f);
+
+            if (c.settled)
+                for (int i = 0; i < 48000; ++i)
+                    processed (*s, 0.0);
+        }
+
+        ASSERT_EQ (inTurn.isGliding(), ! c.settled) << c.name;
+
+        // Blocks shorter than a vector, of a few vectors, and longer than the glide's run of amounts.
+        const int lengths[] = { 1, 2, 3, 4, 5, 7, 8, 9, 16, 33, 64, 65, 150 };
+
+        for (int block = 0; block < 40; ++block)
+        {
+            if (c.switchedOffOnce && (block == 10 || block == 14))
+                for (auto* s : { &bySample, &inTurn })
+                    s->setAmount (block == 10 ? 0.0f : 0.2f);
+
+            const auto n = lengths[block % (int) std::size (lengths)];
+            std::vector<double> left ((size_t) n), right ((size_t) n);
+
+            for (auto* channel : { &left, &right })
+                for (auto& x : *channel)
+                    x = random.nextInt (15) == 0 ? fixedSamples[random.nextInt ((int) std::size (fixedSamples))]
+                                                 : 3.0 * (random.nextDouble() - 0.5);
+
+            auto expectedLeft = left, expectedRight = right;
+
+            for (int i = 0; i < n; ++i)
+            {
+                bySample.processSample (expectedLeft[(size_t) i], 0);
+                bySample.processSample (expectedRight[(size_t) i], 1);
+            }
+
+            inTurn.processStereoInTurn (left.data(), right.data(), n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_TRUE (sameBits (left[(size_t) i], expectedLeft[(size_t) i])) << c.name << ", block " << block << ", left sample " << i;
+                ASSERT_TRUE (sameBits (right[(size_t) i], expectedRight[(size_t) i])) << c.name << ", block " << block << ", right sample " << i;
+            }
+
+            ASSERT_EQ (inTurn.getAppliedAmount(), bySample.getAppliedAmount()) << c.name << ", block " << block;
+        }
+    }
+}
