@@ -155,34 +155,47 @@ void ResonanceBandPasses::filterGroup (Group& group, const juce::AudioBuffer<dou
 void ResonanceBandPasses::filterSideBySide (const std::array<const juce::AudioBuffer<double>*, numGroups>& sources,
                                             std::array<juce::AudioBuffer<double>, numGroups>& bands) noexcept
 {
-    // The groups' recursions are independent of each other, so the processor overlaps them.
-    std::array<const double*, numGroups> in0, in1;
-    std::array<double*, numGroups> out0, out1;
-
+    // Groups 0 and 1 share one source and groups 2 and 3 another, so each frame is loaded once for
+    // two groups. The groups' recursions are independent of each other, so the processor overlaps
+    // them; the sections are kept in named locals so that their states stay in registers.
     for (size_t g = 0; g < numGroups; ++g)
-    {
         shapeBand (*sources[g], bands[g]);
-        in0[g] = sources[g]->getReadPointer (0);
-        in1[g] = sources[g]->getReadPointer (1);
-        out0[g] = bands[g].getWritePointer (0);
-        out1[g] = bands[g].getWritePointer (1);
-    }
 
-    std::array<biquad::SectionPair, numGroups> sections { {
-        { groups[0].coefficients.data(), groups[0].coefficients.data(), groups[0].state[0], groups[0].state[1] },
-        { groups[1].coefficients.data(), groups[1].coefficients.data(), groups[1].state[0], groups[1].state[1] },
-        { groups[2].coefficients.data(), groups[2].coefficients.data(), groups[2].state[0], groups[2].state[1] },
-        { groups[3].coefficients.data(), groups[3].coefficients.data(), groups[3].state[0], groups[3].state[1] },
-    } };
+    const auto* inA0 = sources[0]->getReadPointer (0);
+    const auto* inA1 = sources[0]->getReadPointer (1);
+    const auto* inB0 = sources[2]->getReadPointer (0);
+    const auto* inB1 = sources[2]->getReadPointer (1);
+    auto* out00 = bands[0].getWritePointer (0);
+    auto* out01 = bands[0].getWritePointer (1);
+    auto* out10 = bands[1].getWritePointer (0);
+    auto* out11 = bands[1].getWritePointer (1);
+    auto* out20 = bands[2].getWritePointer (0);
+    auto* out21 = bands[2].getWritePointer (1);
+    auto* out30 = bands[3].getWritePointer (0);
+    auto* out31 = bands[3].getWritePointer (1);
 
+    const auto section = [this] (size_t g)
+    {
+        return biquad::SectionPair (groups[g].coefficients.data(), groups[g].coefficients.data(), groups[g].state[0], groups[g].state[1]);
+    };
+
+    auto s0 = section (0), s1 = section (1), s2 = section (2), s3 = section (3);
     const int n = bands[0].getNumSamples();
 
     for (int i = 0; i < n; ++i)
-        for (size_t g = 0; g < numGroups; ++g)
-            biquad::storeFrame (out0[g], out1[g], i, sections[g].process (biquad::loadFrame (in0[g], in1[g], i)));
+    {
+        const auto a = biquad::loadFrame (inA0, inA1, i);
+        const auto b = biquad::loadFrame (inB0, inB1, i);
+        biquad::storeFrame (out00, out01, i, s0.process (a));
+        biquad::storeFrame (out10, out11, i, s1.process (a));
+        biquad::storeFrame (out20, out21, i, s2.process (b));
+        biquad::storeFrame (out30, out31, i, s3.process (b));
+    }
 
-    for (size_t g = 0; g < numGroups; ++g)
-        sections[g].store (groups[g].state[0], groups[g].state[1]);
+    s0.store (groups[0].state[0], groups[0].state[1]);
+    s1.store (groups[1].state[0], groups[1].state[1]);
+    s2.store (groups[2].state[0], groups[2].state[1]);
+    s3.store (groups[3].state[0], groups[3].state[1]);
 }
 
 void ResonanceBandPasses::advanceGlides() noexcept
@@ -209,6 +222,8 @@ void ResonanceBandPasses::process (const std::array<const juce::AudioBuffer<doub
 
     for (const auto* source : sources)
         sideBySide = sideBySide && source->getNumChannels() >= 2 && source->getNumSamples() == sources[0]->getNumSamples();
+
+    sideBySide = sideBySide && sources[1] == sources[0] && sources[3] == sources[2];
 
     if (sideBySide)
         filterSideBySide (sources, bands);

@@ -1,5 +1,7 @@
 #include "dsp/TapeMachine.h"
 
+#include "dsp/SuccessiveGains.h"
+
 namespace
 {
 // A saturation mode value as the whole number it is read as; only 1 and 2 select a saturator.
@@ -241,8 +243,9 @@ void TapeMachine::mixAndFinish (juce::AudioBuffer<double>& block, bool delta) no
 {
     const auto harmonicsBeforeMix = values[engine::harmonicPosition] == 0.0f;
     const auto outputGain = (double) processedOutputGain (values[engine::outputGain]);
+    const auto gainBeforeMix = values[engine::gainBeforeMix] == 1.0f;
 
-    if (values[engine::gainBeforeMix] == 1.0f)
+    if (gainBeforeMix)
     {
         if (values[engine::limiterPosition] == 2.0f)
             limiterA->process (wetBuffer);
@@ -269,14 +272,24 @@ void TapeMachine::mixAndFinish (juce::AudioBuffer<double>& block, bool delta) no
 
         if (values[engine::limiterPosition] == 2.0f)
             limiterA->process (block);
-
-        block.applyGain (outputGain);
     }
 
-    if (values.isOn (engine::outputLimiterOn))
-        outputLimiter->process (block);
+    const auto trimGain = (double) outputTrimGain (values[engine::outputTrim]);
 
-    block.applyGain ((double) outputTrimGain (values[engine::outputTrim]));
+    if (gainBeforeMix || values.isOn (engine::outputLimiterOn))
+    {
+        if (! gainBeforeMix)
+            block.applyGain (outputGain);
+
+        if (values.isOn (engine::outputLimiterOn))
+            outputLimiter->process (block);
+
+        block.applyGain (trimGain);
+    }
+    else
+    {
+        applySuccessiveGains (block, outputGain, trimGain);
+    }
 
     if (delta)
     {

@@ -124,8 +124,8 @@ void fill (juce::Random& random, juce::AudioBuffer<double>& buffer, int kind)
 // The band-passes must give, to the bit, what a filter per group gives when all of them are tuned,
 // drifted and run every block as the engine does: over long runs of random retuning (frequencies
 // given again, out of range, not finite), drift (within and far beyond its range, not finite),
-// preparation at other rates and block shapes, and signals from silence and cleared buffers to
-// huge, tiny and non-finite samples.
+// preparation at other rates, block shapes and arrangements of the sources, and signals from
+// silence and cleared buffers to huge, tiny and non-finite samples.
 TEST (ResonanceBandPasses, FilterAsAFilterPerGroupToTheBit)
 {
     juce::Random random (1102);
@@ -181,7 +181,13 @@ TEST (ResonanceBandPasses, FilterAsAFilterPerGroupToTheBit)
         fill (random, wet, kind);
         fill (random, key, random.nextInt (50) == 0 ? 5 : kind);
 
-        const std::array<const juce::AudioBuffer<double>*, numGroups> sources { { &wet, &wet, &key, &key } };
+        // The engine's sources, wet for the first two groups and the key for the others, and now and
+        // then another arrangement.
+        std::array<const juce::AudioBuffer<double>*, numGroups> sources { { &wet, &wet, &key, &key } };
+
+        if (random.nextInt (10) == 0)
+            for (auto& source : sources)
+                source = random.nextBool() ? &wet : &key;
         bandPasses.process (sources, bands);
         reference.process (sources);
 
