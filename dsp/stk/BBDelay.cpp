@@ -495,7 +495,7 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
     // The lines (which never glide) run with their positions in registers. A line whose delay is
     // last sample's, when placing that once gives every later sample's place too, holds it and is
     // not placed again until the delay moves; any other line is placed every sample.
-    DelayL::HeldRead firstRead (first.line), secondRead (second.line);
+    DelayL::HeldReadPair reads (first.line, second.line);
     auto heldSamples = heldDelays;
     auto previousSamples = previousDelays;
 
@@ -518,16 +518,7 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
         }
     };
 
-    // The lane's line takes its moved delay, or holds it when it is last sample's.
-    auto follow = [&] (DelayL::HeldRead& read, DelayL& line, __m128 samples, int index, bool repeated)
-    {
-        const auto d = (double) lane (samples, index);
-
-        if (repeated && line.holdsDelay (d))
-            heldSamples = withLane (heldSamples, index, (float) d);
-        else
-            read.setDelay (d);
-    };
+    DelayL* const lines[] { &first.line, &second.line };
 
     for (int i = 0; i < numSamples; ++i, --at)
     {
@@ -601,18 +592,31 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
 
         if (moved != 0)
         {
+            // A moved line takes its delay, or holds it when it is last sample's.
             const auto repeated = _mm_movemask_ps (_mm_cmpeq_ps (samples, previousSamples)) & moved;
+            auto placed = moved;
 
-            if ((moved & 1) != 0)
-                follow (firstRead, first.line, samples, 0, (repeated & 1) != 0);
+            for (int index = 0; index < 2; ++index)
+            {
+                if ((repeated & (1 << index)) == 0)
+                    continue;
 
-            if ((moved & 2) != 0)
-                follow (secondRead, second.line, samples, 1, (repeated & 2) != 0);
+                const auto d = lane (samples, index);
+
+                if (lines[index]->holdsDelay ((double) d))
+                {
+                    heldSamples = withLane (heldSamples, index, d);
+                    placed &= ~(1 << index);
+                }
+            }
+
+            if (placed != 0)
+                reads.setDelays (_mm_cvtps_pd (samples), placed);
         }
 
         previousSamples = samples;
 
-        const auto delayed = lanes (firstRead.writeAndRead (lane (written, 0)), secondRead.writeAndRead (lane (written, 1)));
+        const auto delayed = reads.writeAndRead (_mm_cvtps_pd (written));
         const auto y = postFilterB.processSample (position, postFilterA.processSample (position, delayed));
 
         const auto expanded = _mm_mul_pd (y, outputFollower.processSample (position, magnitude (y)));
@@ -642,8 +646,7 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
         _mm_storeh_pd (x1 + i, result);
     }
 
-    firstRead.finish();
-    secondRead.finish();
+    reads.finish();
 
     heldDelays = heldSamples;
     previousDelays = previousSamples;

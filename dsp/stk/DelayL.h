@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace stk
 {
 
@@ -68,74 +72,158 @@ public:
         return ! gliding && d >= 0.0 && d + 1.0 <= (double) inputs.size() && isOnExactGrid (d);
     }
 
-    // setDelay and processSample for a run on a line that does not glide, with the line's positions
-    // in registers rather than in the line; finish() hands them back.
-    class HeldRead
+#if defined (__SSE2__)
+    // setDelay and processSample for a run on two lines that do not glide, one line in each lane of
+    // the vector registers, with the lines' positions in registers rather than in the lines; finish()
+    // hands them back. Every step is the line's own IEEE operation on each lane, so each line reads
+    // the bits it would on its own. Both rings are written and read two lanes at a time, so the
+    // lines must be two.
+    class HeldReadPair
     {
     public:
-        explicit HeldRead (DelayL& lineToRead) noexcept
-            : line (lineToRead),
-              ring (lineToRead.inputs.getData()),
-              ringSize ((std::uint32_t) lineToRead.inputs.size()),
-              inputGain (lineToRead.gain),
-              in (lineToRead.inPoint),
-              out (lineToRead.outPoint),
-              alpha (lineToRead.alpha),
-              omAlpha (lineToRead.omAlpha)
+        HeldReadPair (DelayL& first, DelayL& second) noexcept
+            : lines { &first, &second },
+              rings { first.inputs.getData(), second.inputs.getData() },
+              ringSizes { (std::uint32_t) first.inputs.size(), (std::uint32_t) second.inputs.size() },
+              sizes (_mm_set_pd ((double) ringSizes[1], (double) ringSizes[0])),
+              inputGains (_mm_set_pd (second.gain, first.gain)),
+              in { first.inPoint, second.inPoint },
+              out { first.outPoint, second.outPoint },
+              alpha (_mm_set_pd (second.alpha, first.alpha)),
+              omAlpha (_mm_set_pd (second.omAlpha, first.omAlpha))
         {
         }
 
-        void setDelay (double d)
+        // setDelay on the lines whose bits are set in `which` (1 the first, 2 the second).
+        void setDelays (__m128d d, int which) noexcept
         {
-            if (std::isnan (d))
-                return;
+            const auto inRing = _mm_and_pd (_mm_cmpge_pd (d, _mm_setzero_pd()),
+                                            _mm_cmple_pd (_mm_add_pd (d, _mm_set1_pd (1.0)), sizes));
 
-            if (d + 1.0 > (double) ringSize || d < 0.0)
+            if (which != 3 || _mm_movemask_pd (inRing) != 3)
             {
-                line.inPoint = in;
-                line.setClampedDelay (d);
-                out = line.outPoint;
-                alpha = line.alpha;
-                omAlpha = line.omAlpha;
+                alignas (16) double delays[2];
+                _mm_store_pd (delays, d);
+
+                for (int index = 0; index < 2; ++index)
+                    if ((which & (1 << index)) != 0)
+                        setDelay (index, delays[index]);
+
                 return;
             }
 
-            line.delay = d;
-            alpha = DelayL::readFrom ((double) in - d, ringSize, out);
-            omAlpha = 1.0 - alpha;
+            _mm_storel_pd (&lines[0]->delay, d);
+            _mm_storeh_pd (&lines[1]->delay, d);
+
+            // readFrom on both lanes: within the ring one turn brings the position into it.
+            auto position = _mm_sub_pd (_mm_set_pd ((double) in[1], (double) in[0]), d);
+            position = _mm_or_pd (_mm_and_pd (_mm_cmplt_pd (position, _mm_setzero_pd()), _mm_add_pd (position, sizes)),
+                                  _mm_andnot_pd (_mm_cmplt_pd (position, _mm_setzero_pd()), position));
+            const auto whole = _mm_cvttpd_epi32 (position);
+            alpha = _mm_sub_pd (position, _mm_cvtepi32_pd (whole));
+            omAlpha = _mm_sub_pd (_mm_set1_pd (1.0), alpha);
+            out[0] = (std::uint32_t) _mm_cvtsi128_si32 (whole);
+            out[1] = (std::uint32_t) _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+
+            for (int index = 0; index < 2; ++index)
+                if (out[index] == ringSizes[index])
+                    out[index] = 0;
         }
 
-        double writeAndRead (double x) noexcept
+        // writeAndRead on both lines.
+        __m128d writeAndRead (__m128d x) noexcept
         {
-            ring[in] = x * inputGain;
+            const auto written = _mm_mul_pd (x, inputGains);
+            _mm_storel_pd (rings[0] + in[0], written);
+            _mm_storeh_pd (rings[1] + in[1], written);
 
-            if (++in == ringSize)
-                in = 0;
+            for (int index = 0; index < 2; ++index)
+                if (++in[index] == ringSizes[index])
+                    in[index] = 0;
 
-            const auto next = out + 1 < ringSize ? out + 1 : 0;
-            y = ring[out] * omAlpha + ring[next] * alpha;
-            out = next;
+            __m128d current, following;
+
+            if (out[0] + 1 < ringSizes[0] && out[1] + 1 < ringSizes[1])
+            {
+                const auto firstPair = _mm_loadu_pd (rings[0] + out[0]);
+                const auto secondPair = _mm_loadu_pd (rings[1] + out[1]);
+                current = _mm_unpacklo_pd (firstPair, secondPair);
+                following = _mm_unpackhi_pd (firstPair, secondPair);
+                ++out[0];
+                ++out[1];
+            }
+            else
+            {
+                const std::uint32_t next[] { out[0] + 1 < ringSizes[0] ? out[0] + 1 : 0,
+                                             out[1] + 1 < ringSizes[1] ? out[1] + 1 : 0 };
+                current = _mm_set_pd (rings[1][out[1]], rings[0][out[0]]);
+                following = _mm_set_pd (rings[1][next[1]], rings[0][next[0]]);
+                out[0] = next[0];
+                out[1] = next[1];
+            }
+
+            y = _mm_add_pd (_mm_mul_pd (current, omAlpha), _mm_mul_pd (following, alpha));
             return y;
         }
 
         void finish() noexcept
         {
-            line.inPoint = in;
-            line.outPoint = out;
-            line.alpha = alpha;
-            line.omAlpha = omAlpha;
-            line.lastOutput[0] = y;
+            alignas (16) double values[3][2];
+            _mm_store_pd (values[0], alpha);
+            _mm_store_pd (values[1], omAlpha);
+            _mm_store_pd (values[2], y);
+
+            for (int index = 0; index < 2; ++index)
+            {
+                auto& line = *lines[index];
+                line.inPoint = in[index];
+                line.outPoint = out[index];
+                line.alpha = values[0][index];
+                line.omAlpha = values[1][index];
+                line.lastOutput[0] = values[2][index];
+            }
         }
 
     private:
-        DelayL& line;
-        double* ring;
-        std::uint32_t ringSize;
-        double inputGain;
-        std::uint32_t in, out;
-        double alpha, omAlpha;
-        double y = 0.0;
+        // setDelay on one line.
+        void setDelay (int index, double d) noexcept
+        {
+            if (std::isnan (d))
+                return;
+
+            auto& line = *lines[index];
+            alignas (16) double alphas[2], omAlphas[2];
+            _mm_store_pd (alphas, alpha);
+            _mm_store_pd (omAlphas, omAlpha);
+
+            if (d + 1.0 > (double) ringSizes[index] || d < 0.0)
+            {
+                line.inPoint = in[index];
+                line.setClampedDelay (d);
+                out[index] = line.outPoint;
+                alphas[index] = line.alpha;
+                omAlphas[index] = line.omAlpha;
+            }
+            else
+            {
+                line.delay = d;
+                alphas[index] = DelayL::readFrom ((double) in[index] - d, ringSizes[index], out[index]);
+                omAlphas[index] = 1.0 - alphas[index];
+            }
+
+            alpha = _mm_load_pd (alphas);
+            omAlpha = _mm_load_pd (omAlphas);
+        }
+
+        DelayL* lines[2];
+        double* rings[2];
+        std::uint32_t ringSizes[2];
+        __m128d sizes, inputGains;
+        std::uint32_t in[2], out[2];
+        __m128d alpha, omAlpha;
+        __m128d y = _mm_setzero_pd();
     };
+#endif
 
     // processSample on each of the samples in place. A settled glide (its value on its target,
     // within the ring) reads at that delay for the whole run, with the line's positions in registers.
