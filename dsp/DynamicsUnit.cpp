@@ -44,18 +44,14 @@ void DynamicsUnit::update() noexcept
     detector.attackMs = attackMs;
     detector.releaseMs = releaseMs;
 
-    const std::array<double, 3> times { { detector.expFactor, attackMs, releaseMs } };
-
-    if (times != timesOfCoefficients)
+    if (! coefficientsFitTimes())
     {
         detector.attackCoef = dynamics::timeCoefficient (detector.expFactor, attackMs);
         detector.releaseCoef = dynamics::timeCoefficient (detector.expFactor, releaseMs);
-        timesOfCoefficients = times;
+        keepTimesOfCoefficients();
     }
 
-    const std::array<double, 2> knee { { thresholdDb, kneeDb } };
-
-    if (knee != kneeOfQuietLevel)
+    if (! quietLevelFitsKnee())
     {
         // The quiet level is a shortcut only: every level below the knee gives 0 dB by the law as
         // well, so a quiet level found for a lower knee start gives the same gains. It stays while
@@ -70,16 +66,13 @@ void DynamicsUnit::update() noexcept
             kneeStartOfQuietLevel = kneeStartDb;
         }
 
-        kneeOfQuietLevel = knee;
+        keepKneeOfQuietLevel();
     }
 }
 
 void DynamicsUnit::updateLike (const DynamicsUnit& other) noexcept
 {
-    const std::array<double, 3> times { { detector.expFactor, attackMs, releaseMs } };
-    const std::array<double, 2> knee { { thresholdDb, kneeDb } };
-
-    if (other.timesOfCoefficients != times || other.kneeOfQuietLevel != knee)
+    if (! other.coefficientsFitTimesOf (*this) || ! other.quietLevelFitsKneeOf (*this))
     {
         update();
         return;
@@ -89,11 +82,37 @@ void DynamicsUnit::updateLike (const DynamicsUnit& other) noexcept
     detector.releaseMs = releaseMs;
     detector.attackCoef = other.detector.attackCoef;
     detector.releaseCoef = other.detector.releaseCoef;
-    timesOfCoefficients = times;
+    keepTimesOfCoefficients();
     quietLevel = other.quietLevel;
     quietSquaredLevel = other.quietSquaredLevel;
     kneeStartOfQuietLevel = other.kneeStartOfQuietLevel;
-    kneeOfQuietLevel = knee;
+    keepKneeOfQuietLevel();
+}
+
+// The settings are read one value at a time: their owner has just written them one at a time, and
+// a load wider than those stores would have to wait until they have left the store buffer.
+bool DynamicsUnit::coefficientsFitTimesOf (const DynamicsUnit& unit) const noexcept
+{
+    return timesOfCoefficients[0] == unit.detector.expFactor && timesOfCoefficients[1] == unit.attackMs
+           && timesOfCoefficients[2] == unit.releaseMs;
+}
+
+bool DynamicsUnit::quietLevelFitsKneeOf (const DynamicsUnit& unit) const noexcept
+{
+    return kneeOfQuietLevel[0] == unit.thresholdDb && kneeOfQuietLevel[1] == unit.kneeDb;
+}
+
+void DynamicsUnit::keepTimesOfCoefficients() noexcept
+{
+    timesOfCoefficients[0] = detector.expFactor;
+    timesOfCoefficients[1] = attackMs;
+    timesOfCoefficients[2] = releaseMs;
+}
+
+void DynamicsUnit::keepKneeOfQuietLevel() noexcept
+{
+    kneeOfQuietLevel[0] = thresholdDb;
+    kneeOfQuietLevel[1] = kneeDb;
 }
 
 double DynamicsUnit::gainOfLevel (double level) noexcept

@@ -61,6 +61,12 @@ public:
 
 private:
     double gainOfLevel (double level) noexcept;
+    bool coefficientsFitTimesOf (const DynamicsUnit& unit) const noexcept;
+    bool quietLevelFitsKneeOf (const DynamicsUnit& unit) const noexcept;
+    bool coefficientsFitTimes() const noexcept { return coefficientsFitTimesOf (*this); }
+    bool quietLevelFitsKnee() const noexcept { return quietLevelFitsKneeOf (*this); }
+    void keepTimesOfCoefficients() noexcept;
+    void keepKneeOfQuietLevel() noexcept;
 
     // Detector levels below this lie under the knee, where the gain law gives exactly 0 dB, so
     // computeGain needs no decibel conversion for them (0 when the floor itself lies in the knee).

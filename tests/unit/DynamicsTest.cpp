@@ -221,7 +221,7 @@ TEST (DynamicsUnit, QuietLevelLiesJustBelowTheKnee)
 }
 
 // The tape model's blend moves a band's threshold a little every block, up and down, and now and then
-// far; the knee changes too. A unit given such a walk measures, sample for sample, exactly as a unit
+// far; the knee changes too, now and then alone. A unit given such a walk measures, sample for sample, exactly as a unit
 // updated afresh for the settings of the moment from the same follower state, in both detector modes.
 TEST (DynamicsUnit, ThresholdsThatWalkMeasureAsIfUpdatedAfresh)
 {
@@ -238,12 +238,14 @@ TEST (DynamicsUnit, ThresholdsThatWalkMeasureAsIfUpdatedAfresh)
 
         for (int step = 0; step < 100000; ++step)
         {
-            threshold += random.nextInt (200) == 0 ? 40.0 * (random.nextDouble() - 0.5) : 0.1 * (random.nextDouble() - 0.45);
-            threshold = juce::jlimit (-120.0, 20.0, threshold);
-            walking.thresholdDb = threshold;
-
+            // The knee changes alone, the threshold staying.
             if (step % 3000 == 0)
                 walking.kneeDb = step % 6000 == 0 ? 0.0 : 8.0 * random.nextDouble();
+            else
+                threshold += random.nextInt (200) == 0 ? 40.0 * (random.nextDouble() - 0.5) : 0.1 * (random.nextDouble() - 0.45);
+
+            threshold = juce::jlimit (-120.0, 20.0, threshold);
+            walking.thresholdDb = threshold;
 
             walking.update();
 
