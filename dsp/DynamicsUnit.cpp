@@ -89,32 +89,6 @@ void DynamicsUnit::updateLike (const DynamicsUnit& other) noexcept
     keepKneeOfQuietLevel();
 }
 
-// The settings are read one value at a time: their owner has just written them one at a time, and
-// a load wider than those stores would have to wait until they have left the store buffer.
-bool DynamicsUnit::coefficientsFitTimesOf (const DynamicsUnit& unit) const noexcept
-{
-    return timesOfCoefficients[0] == unit.detector.expFactor && timesOfCoefficients[1] == unit.attackMs
-           && timesOfCoefficients[2] == unit.releaseMs;
-}
-
-bool DynamicsUnit::quietLevelFitsKneeOf (const DynamicsUnit& unit) const noexcept
-{
-    return kneeOfQuietLevel[0] == unit.thresholdDb && kneeOfQuietLevel[1] == unit.kneeDb;
-}
-
-void DynamicsUnit::keepTimesOfCoefficients() noexcept
-{
-    timesOfCoefficients[0] = detector.expFactor;
-    timesOfCoefficients[1] = attackMs;
-    timesOfCoefficients[2] = releaseMs;
-}
-
-void DynamicsUnit::keepKneeOfQuietLevel() noexcept
-{
-    kneeOfQuietLevel[0] = thresholdDb;
-    kneeOfQuietLevel[1] = kneeDb;
-}
-
 double DynamicsUnit::gainOfLevel (double level) noexcept
 {
     if (level < quietLevel)
@@ -142,4 +116,28 @@ double DynamicsUnit::gainOfLevel (double level) noexcept
 double DynamicsUnit::processSample (double sideChain, double input) noexcept
 {
     return computeGain (sideChain) * input;
+}
+
+bool DynamicsUnit::coefficientsFitTimesOf (const DynamicsUnit& unit) const noexcept
+{
+    return expFactorOfCoefficients == unit.detector.expFactor && attackOfCoefficients == unit.attackMs
+           && releaseOfCoefficients == unit.releaseMs;
+}
+
+bool DynamicsUnit::quietLevelFitsKneeOf (const DynamicsUnit& unit) const noexcept
+{
+    return thresholdOfQuietLevel == unit.thresholdDb && kneeOfQuietLevel == unit.kneeDb;
+}
+
+void DynamicsUnit::keepTimesOfCoefficients() noexcept
+{
+    expFactorOfCoefficients = detector.expFactor;
+    attackOfCoefficients = attackMs;
+    releaseOfCoefficients = releaseMs;
+}
+
+void DynamicsUnit::keepKneeOfQuietLevel() noexcept
+{
+    thresholdOfQuietLevel = thresholdDb;
+    kneeOfQuietLevel = kneeDb;
 }

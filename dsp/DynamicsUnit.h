@@ -4,7 +4,6 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <array>
 #include <cmath>
 
 // One-channel soft-knee downward compressor gain computer around its own level follower. The owner
@@ -74,8 +73,13 @@ private:
     double quietSquaredLevel = 0.0;  // below the square of quietLevel by far more than rounding
 
     // What the detector's coefficients and the quiet levels were last computed from (NaN, which
-    // equals nothing, before the first update).
-    std::array<double, 3> timesOfCoefficients { { std::nan (""), std::nan (""), std::nan ("") } };
-    std::array<double, 2> kneeOfQuietLevel { { std::nan (""), std::nan ("") } };
+    // equals nothing, before the first update). No two that are kept together lie side by side: the
+    // compiler would store such a pair with one wide move built from a wide load of the settings,
+    // which waits for the owner's narrower stores of them just before to leave the store buffer.
+    double expFactorOfCoefficients = std::nan ("");
+    double thresholdOfQuietLevel = std::nan ("");
+    double attackOfCoefficients = std::nan ("");
+    double kneeOfQuietLevel = std::nan ("");
+    double releaseOfCoefficients = std::nan ("");
     double kneeStartOfQuietLevel = std::nan ("");  // what the quiet level was found for
 };

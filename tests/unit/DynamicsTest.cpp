@@ -269,6 +269,40 @@ TEST (DynamicsUnit, ThresholdsThatWalkMeasureAsIfUpdatedAfresh)
     }
 }
 
+// A unit prepared again at another rate, its settings unchanged, follows with that rate's
+// coefficients, exactly as a unit prepared at that rate alone; a unit at the first rate told to
+// update like it computes its own.
+TEST (DynamicsUnit, PreparedAgainAtAnotherRateMeasuresAsIfNew)
+{
+    for (const double rate : { 96000.0, 22050.0 })
+    {
+        SCOPED_TRACE (rate);
+        DynamicsUnit moved, stayed, fresh, freshAtFirstRate;
+
+        for (auto* unit : { &moved, &stayed, &fresh, &freshAtFirstRate })
+        {
+            unit->thresholdDb = -30.0;
+            unit->kneeDb = 4.0;
+            unit->ratio = 3.0;
+            unit->attackMs = 3.0;
+            unit->releaseMs = 60.0;
+            unit->prepare (specAt (44100.0, 1));
+        }
+
+        moved.prepare (specAt (rate, 1));
+        fresh.prepare (specAt (rate, 1));
+        stayed.updateLike (moved);
+        juce::Random random (5);
+
+        for (int i = 0; i < 2000; ++i)
+        {
+            const auto x = toGain (-40.0 + 30.0 * random.nextDouble());
+            ASSERT_EQ (moved.computeGain (x), fresh.computeGain (x)) << "sample " << i;
+            ASSERT_EQ (stayed.computeGain (x), freshAtFirstRate.computeGain (x)) << "sample " << i;
+        }
+    }
+}
+
 // A band's second channel takes what the first computed for the same settings; it must then measure
 // exactly as a unit that computed them itself, and compute its own for other settings.
 TEST (DynamicsUnit, UpdatedLikeAnotherMeasuresAsIfUpdatedItself)
