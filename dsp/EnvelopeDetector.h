@@ -77,10 +77,13 @@ struct FollowerPair
         return next;
     }
 
-    void store (EnvelopeDetector& d0, EnvelopeDetector& d1) const noexcept
+    void store (EnvelopeDetector& d0, EnvelopeDetector& d1) const noexcept { store (state, d0, d1); }
+
+    // Puts states of both lanes back, as store does.
+    static void store (__m128d states, EnvelopeDetector& d0, EnvelopeDetector& d1) noexcept
     {
-        d0.envelope = (float) _mm_cvtsd_f64 (state);
-        d1.envelope = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (state, state));
+        d0.envelope = (float) _mm_cvtsd_f64 (states);
+        d1.envelope = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (states, states));
     }
 
     const __m128d attack, release, attackOrRelease;

@@ -82,7 +82,7 @@ private:
     template <size_t numBands>
     static void measureSideChainsInOnePass (SubProcessor* const* bands, const juce::AudioBuffer<double>& sideChain) noexcept;
     template <size_t numQuads, size_t numPairs>
-    __attribute__ ((target ("avx"))) static void measureSideChainsWithAvx (SideChainPass* passes,
+    __attribute__ ((target ("avx"))) static void measureSideChainsWithAvx (SubProcessor* const* bands,
                                                                            const juce::AudioBuffer<double>& sideChain) noexcept;
     static void measureSideChainsInOnePass (SubProcessor* const* bands, size_t count, const juce::AudioBuffer<double>& sideChain) noexcept;
     void filterMain (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept;

@@ -22,9 +22,18 @@ struct SubProcessor::SideChainPass
 {
     explicit SideChainPass (SubProcessor& owner) noexcept
         : band (owner), lowPass (owner.sidechainLowPass.sectionPair()), highPass (owner.sidechainHighPass.sectionPair()),
-          followers (owner.detectors[0].detector, owner.detectors[1].detector),
-          quiet (_mm_set_pd (owner.detectors[1].quietFollowedLevel(), owner.detectors[0].quietFollowedLevel()))
+          followers (followersOf (owner)), quiet (quietOf (owner))
     {
+    }
+
+    static FollowerPair followersOf (const SubProcessor& band) noexcept
+    {
+        return { band.detectors[0].detector, band.detectors[1].detector };
+    }
+
+    static __m128d quietOf (const SubProcessor& band) noexcept
+    {
+        return _mm_set_pd (band.detectors[1].quietFollowedLevel(), band.detectors[0].quietFollowedLevel());
     }
 
     // Frames quiet on both channels add 0 dB to each sum, which leaves the sums as they are; the
@@ -50,7 +59,11 @@ struct SubProcessor::SideChainPass
         band.sidechainLowPass.storeSectionPair (lowPass);
         band.sidechainHighPass.storeSectionPair (highPass);
         followers.store (band.detectors[0].detector, band.detectors[1].detector);
+        finish (band, sums, numSamples);
+    }
 
+    static void finish (SubProcessor& band, __m128d sums, int numSamples) noexcept
+    {
         const double totals[2] = { _mm_cvtsd_f64 (sums), _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums)) };
         band.finishSideChain (totals, numSamples);
     }
@@ -62,9 +75,9 @@ struct SubProcessor::SideChainPass
     __m128d sums = _mm_setzero_pd();
 };
 
-// Two bands' side chains, each pass's two lanes in one half of AVX registers (the first band's in
-// the lower half): every step is the passes' own operations on four lanes at once, so each lane keeps
-// its bits. finish hands the states back to the passes and finishes them.
+// Two bands' side chains, each band's two lanes in one half of AVX registers (the first band's in
+// the lower half), taken from and handed back to the bands themselves: every step is SideChainPass's
+// operations on four lanes at once, so each lane keeps its bits.
 struct SubProcessor::SideChainQuad
 {
     using Vector = __m256d;
@@ -86,25 +99,35 @@ struct SubProcessor::SideChainQuad
             return output;
         }
 
-        __attribute__ ((target ("avx"))) void handBack (biquad::SectionPair& a, biquad::SectionPair& b) const noexcept
+        __attribute__ ((target ("avx"))) void handBack (DualBiquadFilter& a, DualBiquadFilter& b) const noexcept
         {
-            a.s1 = _mm256_castpd256_pd128 (s1);
-            a.s2 = _mm256_castpd256_pd128 (s2);
-            b.s1 = _mm256_extractf128_pd (s1, 1);
-            b.s2 = _mm256_extractf128_pd (s2, 1);
+            handBack (a, _mm256_castpd256_pd128 (s1), _mm256_castpd256_pd128 (s2));
+            handBack (b, _mm256_extractf128_pd (s1, 1), _mm256_extractf128_pd (s2, 1));
+        }
+
+        static void handBack (DualBiquadFilter& filter, __m128d s1, __m128d s2) noexcept
+        {
+            auto sections = filter.sectionPair();
+            sections.s1 = s1;
+            sections.s2 = s2;
+            filter.storeSectionPair (sections);
         }
 
         const Vector b0, b1, b2, a1, a2;
         Vector s1, s2;
     };
 
-    __attribute__ ((target ("avx"))) SideChainQuad (SideChainPass& a, SideChainPass& b) noexcept
-        : first (a), second (b), lowPass (a.lowPass, b.lowPass), highPass (a.highPass, b.highPass),
-          attack (_mm256_set_m128d (b.followers.attack, a.followers.attack)),
-          release (_mm256_set_m128d (b.followers.release, a.followers.release)),
-          attackOrRelease (_mm256_set_m128d (b.followers.attackOrRelease, a.followers.attackOrRelease)),
-          state (_mm256_set_m128d (b.followers.state, a.followers.state)), quiet (_mm256_set_m128d (b.quiet, a.quiet)),
-          sums (_mm256_set_m128d (b.sums, a.sums))
+    __attribute__ ((target ("avx"))) SideChainQuad (SubProcessor& a, SubProcessor& b) noexcept
+        : SideChainQuad (a, b, SideChainPass::followersOf (a), SideChainPass::followersOf (b))
+    {
+    }
+
+    __attribute__ ((target ("avx"))) SideChainQuad (SubProcessor& a, SubProcessor& b, const FollowerPair& fa, const FollowerPair& fb) noexcept
+        : first (a), second (b), lowPass (a.sidechainLowPass.sectionPair(), b.sidechainLowPass.sectionPair()),
+          highPass (a.sidechainHighPass.sectionPair(), b.sidechainHighPass.sectionPair()),
+          attack (_mm256_set_m128d (fb.attack, fa.attack)), release (_mm256_set_m128d (fb.release, fa.release)),
+          attackOrRelease (_mm256_set_m128d (fb.attackOrRelease, fa.attackOrRelease)), state (_mm256_set_m128d (fb.state, fa.state)),
+          quiet (_mm256_set_m128d (SideChainPass::quietOf (b), SideChainPass::quietOf (a)))
     {
     }
 
@@ -129,35 +152,33 @@ struct SubProcessor::SideChainQuad
 
         if (_mm256_movemask_pd (_mm256_cmp_pd (followed, quiet, _CMP_LT_OS)) != 15)
         {
-            const auto low = first.band.measuredGainsDb (_mm256_castpd256_pd128 (followed));
-            const auto high = second.band.measuredGainsDb (_mm256_extractf128_pd (followed, 1));
+            const auto low = first.measuredGainsDb (_mm256_castpd256_pd128 (followed));
+            const auto high = second.measuredGainsDb (_mm256_extractf128_pd (followed, 1));
             sums = _mm256_add_pd (sums, _mm256_set_m128d (high, low));
         }
         else if (lastFrame)
         {
-            for (auto* pass : { &first, &second })
-                for (auto& detector : pass->band.detectors)
+            for (auto* band : { &first, &second })
+                for (auto& detector : band->detectors)
                     detector.lastGainDb = 0.0f;
         }
     }
 
     __attribute__ ((target ("avx"))) void finish (int numSamples) noexcept
     {
-        lowPass.handBack (first.lowPass, second.lowPass);
-        highPass.handBack (first.highPass, second.highPass);
-        first.followers.state = _mm256_castpd256_pd128 (state);
-        second.followers.state = _mm256_extractf128_pd (state, 1);
-        first.sums = _mm256_castpd256_pd128 (sums);
-        second.sums = _mm256_extractf128_pd (sums, 1);
-        first.finish (numSamples);
-        second.finish (numSamples);
+        lowPass.handBack (first.sidechainLowPass, second.sidechainLowPass);
+        highPass.handBack (first.sidechainHighPass, second.sidechainHighPass);
+        FollowerPair::store (_mm256_castpd256_pd128 (state), first.detectors[0].detector, first.detectors[1].detector);
+        FollowerPair::store (_mm256_extractf128_pd (state, 1), second.detectors[0].detector, second.detectors[1].detector);
+        SideChainPass::finish (first, _mm256_castpd256_pd128 (sums), numSamples);
+        SideChainPass::finish (second, _mm256_extractf128_pd (sums, 1), numSamples);
     }
 
     template <size_t... index>
-    __attribute__ ((target ("avx"))) static std::array<SideChainQuad, sizeof... (index)> quadsOf (SideChainPass* passes,
+    __attribute__ ((target ("avx"))) static std::array<SideChainQuad, sizeof... (index)> quadsOf (SubProcessor* const* bands,
                                                                                                  std::index_sequence<index...>) noexcept
     {
-        return { { SideChainQuad (passes[2 * index], passes[2 * index + 1])... } };
+        return { { SideChainQuad (*bands[2 * index], *bands[2 * index + 1])... } };
     }
 
     // One frame through every quad and then the pair left over, if any.
@@ -174,21 +195,22 @@ struct SubProcessor::SideChainQuad
             pair->template measure<lastFrame> (frame);
     }
 
-    SideChainPass& first;
-    SideChainPass& second;
+    SubProcessor& first;
+    SubProcessor& second;
     Sections lowPass, highPass;
     const Vector attack, release, attackOrRelease;
     Vector state;
     const Vector quiet;
-    Vector sums;
+    Vector sums = _mm256_setzero_pd();
 };
 
 template <size_t numQuads, size_t numPairs>
-__attribute__ ((target ("avx"))) void SubProcessor::measureSideChainsWithAvx (SideChainPass* passes,
+__attribute__ ((target ("avx"))) void SubProcessor::measureSideChainsWithAvx (SubProcessor* const* bands,
                                                                               const juce::AudioBuffer<double>& sideChain) noexcept
 {
-    auto quads = SideChainQuad::quadsOf (passes, std::make_index_sequence<numQuads>());
-    auto* pair = numPairs == 1 ? passes + 2 * numQuads : nullptr;
+    auto quads = SideChainQuad::quadsOf (bands, std::make_index_sequence<numQuads>());
+    auto pairs = sideChainPasses (bands + 2 * numQuads, std::make_index_sequence<numPairs>());
+    auto* pair = numPairs == 1 ? pairs.data() : nullptr;
     const auto* x0 = sideChain.getReadPointer (0);
     const auto* x1 = sideChain.getReadPointer (1);
     const int last = sideChain.getNumSamples() - 1;
@@ -217,16 +239,16 @@ std::array<SubProcessor::SideChainPass, sizeof... (index)> SubProcessor::sideCha
 template <size_t numBands>
 void SubProcessor::measureSideChainsInOnePass (SubProcessor* const* bands, const juce::AudioBuffer<double>& sideChain) noexcept
 {
-    auto passes = sideChainPasses (bands, std::make_index_sequence<numBands>());
-
     if constexpr (numBands >= 2)
     {
         if (processorFeatures::avx && sideChain.getNumSamples() >= minimumAvxBlock)
         {
-            measureSideChainsWithAvx<numBands / 2, numBands % 2> (passes.data(), sideChain);
+            measureSideChainsWithAvx<numBands / 2, numBands % 2> (bands, sideChain);
             return;
         }
     }
+
+    auto passes = sideChainPasses (bands, std::make_index_sequence<numBands>());
 
     const auto* x0 = sideChain.getReadPointer (0);
     const auto* x1 = sideChain.getReadPointer (1);
