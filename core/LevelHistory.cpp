@@ -126,7 +126,7 @@ float sumOf (std::int32_t steps, int e) noexcept
 template <int span>
 void LevelHistory::Counts<span>::reset (int numPlaces)
 {
-    runs = (size_t) (numPlaces / span);
+    runs = (size_t) ((numPlaces + span - 1) / span);
     steps.assign (runs * (size_t) numGrids, 0);
     refused.assign (runs * (size_t) numGrids, 0);
     positive.assign (runs, 0);
@@ -150,9 +150,6 @@ template <int span>
 void LevelHistory::Counts<span>::add (int place, const Share& change) noexcept
 {
     const auto r = (size_t) place / (size_t) span;
-
-    if (r >= runs)
-        return;
 
     positive[r] = (std::int16_t) (positive[r] + change.positive);
     negative[r] = (std::int16_t) (negative[r] + change.negative);
@@ -225,17 +222,25 @@ float LevelHistory::pushAndAverage (float value) noexcept
 // The running sum with places from ... to - 1 added in order.
 float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
 {
+    const auto end = size();
     auto i = std::min (to, (from + groupSize - 1) / groupSize * groupSize);
     sum = addSerially (sum, values.data() + from, i - from);
 
-    while (i + groupSize <= to)
+    // Whole groups and octets up to `to`, by index; the last of each may be shorter.
+    const auto lastGroup = to == end ? groups.runs : (size_t) to / groupSize;
+    const auto lastOctet = to == end ? octets.runs : (size_t) to / octetSize;
+    const auto wholeGroupsEnd = std::min ((int) lastGroup * groupSize, end);
+    auto groupEnd = [end] (int place) { return std::min (place + groupSize, end); };
+
+    while (i < wholeGroupsEnd)
     {
         int e = 0;
 
         if (! orderedFloatSum::detail::gridExponent (sum, e) || e < lowestGrid || e >= lowestGrid + numGrids)
         {
-            sum = orderedFloatSum::add (sum, values.data() + i, groupSize);
-            i += groupSize;
+            const auto next = groupEnd (i);
+            sum = orderedFloatSum::add (sum, values.data() + i, next - i);
+            i = next;
             continue;
         }
 
@@ -248,12 +253,11 @@ float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
         // Whole groups from place i on, by group index. Where an octet does not qualify, one of its
         // groups does not either.
         constexpr size_t groupsPerOctet = octetSize / groupSize;
-        const auto lastGroup = (size_t) to / groupSize;
         auto group = (size_t) i / groupSize;
 
-        auto takeGroups = [&] (size_t end)
+        auto takeGroups = [&] (size_t last)
         {
-            for (auto* run = groupSteps + group * numGrids; group < end; ++group, run += numGrids)
+            for (auto* run = groupSteps + group * numGrids; group < last; ++group, run += numGrids)
             {
                 const auto next = steps + *run;
 
@@ -266,10 +270,13 @@ float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
             return true;
         };
 
-        if (takeGroups (std::min (lastGroup, (group + groupsPerOctet - 1) / groupsPerOctet * groupsPerOctet)))
+        // Octets follow where the groups reached the start of one.
+        if (takeGroups (std::min (lastGroup, (group + groupsPerOctet - 1) / groupsPerOctet * groupsPerOctet))
+            && group % groupsPerOctet == 0)
         {
-            for (auto* run = octetSteps + group / groupsPerOctet * numGrids; group + groupsPerOctet <= lastGroup;
-                 group += groupsPerOctet, run += numGrids)
+            auto octet = group / groupsPerOctet;
+
+            for (auto* run = octetSteps + octet * numGrids; octet < lastOctet; ++octet, run += numGrids)
             {
                 const auto next = steps + *run;
 
@@ -279,17 +286,23 @@ float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
                 steps = next;
             }
 
+            group = std::min (octet * groupsPerOctet, groups.runs);
             takeGroups (lastGroup);
         }
 
-        i = (int) group * groupSize;
-
+        i = std::min ((int) group * groupSize, end);
         sum = sumOf (steps, e);
 
-        if (i + groupSize <= to)
+        // The group the sum leaves its binade in, value by value (all of them but the shorter last).
+        if (i + groupSize <= wholeGroupsEnd)
         {
             sum = addSerially (sum, values.data() + i, groupSize);
             i += groupSize;
+        }
+        else if (i < wholeGroupsEnd)
+        {
+            sum = addSerially (sum, values.data() + i, wholeGroupsEnd - i);
+            i = wholeGroupsEnd;
         }
     }
 

@@ -14,14 +14,14 @@
 // When every value of a run pulls the sum away from zero, one check at the run's end shows that the
 // sum never left the binade, and the whole numbers k add up in any order (see OrderedFloatSum.h).
 //
-// The ring is cut into fixed groups of places, and the groups into fixed octets of eight. For each
-// group and octet and each binade of a range, the history keeps the sum of its values' whole numbers
-// k and counts of the values that defeat the argument there (too large, not finite, on a tie) or pull
-// toward zero, updated as a new value replaces the oldest, and from them, for sums of either sign,
-// the steps the run adds, or a count past any binade where it does not qualify: taking a run is one
-// addition and one bound check. A long history then costs about one integer addition per octet
-// instead of one rounding addition per value waiting for the previous one; a group that does not
-// qualify is added value by value.
+// The ring is cut into fixed groups of places, and the groups into fixed octets of eight (the last of
+// each may be shorter). For each group and octet and each binade of a range, the history keeps the sum
+// of its values' whole numbers k and counts of the values that defeat the argument there (too large,
+// not finite, on a tie) or pull toward zero, updated as a new value replaces the oldest, and from
+// them, for sums of either sign, the steps the run adds, or a count past any binade where it does not
+// qualify: taking a run is one addition and one bound check. A long history then costs about one
+// integer addition per octet instead of one rounding addition per value waiting for the previous one;
+// a group that does not qualify is added value by value.
 class LevelHistory
 {
 public:
@@ -54,7 +54,7 @@ public:
     };
 
 private:
-    // The counts of consecutive runs of `span` places (whole runs only), grid by grid.
+    // The counts of consecutive runs of `span` places (the last may be shorter), grid by grid.
     template <int span>
     struct Counts
     {
