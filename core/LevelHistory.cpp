@@ -230,7 +230,6 @@ float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
     const auto lastGroup = to == end ? groups.runs : (size_t) to / groupSize;
     const auto lastOctet = to == end ? octets.runs : (size_t) to / octetSize;
     const auto wholeGroupsEnd = std::min ((int) lastGroup * groupSize, end);
-    auto groupEnd = [end] (int place) { return std::min (place + groupSize, end); };
 
     while (i < wholeGroupsEnd)
     {
@@ -238,9 +237,9 @@ float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
 
         if (! orderedFloatSum::detail::gridExponent (sum, e) || e < lowestGrid || e >= lowestGrid + numGrids)
         {
-            const auto next = groupEnd (i);
-            sum = orderedFloatSum::add (sum, values.data() + i, next - i);
-            i = next;
+            const auto n = std::min (groupSize, end - i);
+            sum = n == groupSize ? orderedFloatSum::add (sum, values.data() + i, groupSize) : addSerially (sum, values.data() + i, n);
+            i += n;
             continue;
         }
 
