@@ -186,9 +186,10 @@ void PluginProcessor::measureLevels (const juce::AudioBuffer<double>& buffer, in
 
     if (currentNumChannels >= 2 && numChannels >= 2)
     {
+        // Channels of the same level (a mono source on both) take one logarithm.
         const auto rms = stereoRmsLevels (buffer);
         leftRms = measured (0, rms[0]);
-        rightRms = measured (1, rms[1]);
+        rightRms = rms[1] == rms[0] ? MeasuredLevel { 1, rms[1], leftRms.db } : measured (1, rms[1]);
     }
     else if (numChannels >= 1)
     {

@@ -57,7 +57,7 @@ private:
 } // namespace
 
 // Each channel's peak lamp follows that channel's own block levels, in stereo and (both lamps on the
-// one channel) in mono, at short and long blocks, the two channels at different levels.
+// one channel) in mono, at short and long blocks, the two channels at different levels or the same.
 TEST (MeterLevels, HeldPeaksAverageEachChannelsOwnBlockLevels)
 {
     const auto savedOption = PluginProcessor::ioRawInState.load();
@@ -91,6 +91,11 @@ TEST (MeterLevels, HeldPeaksAverageEachChannelsOwnBlockLevels)
                 for (int c = 0; c < channels; ++c)
                     for (int i = 0; i < blockLength; ++i)
                         block.setSample (c, i, randomSample (random, scales[c]));
+
+                // Now and then a mono source on both channels, or its mirror image.
+                if (channels == 2 && random() % 4 == 0)
+                    for (int i = 0; i < blockLength; ++i)
+                        block.setSample (1, i, (random() % 2 == 0 ? 1.0 : -1.0) * block.getSample (0, i));
 
                 const auto received = block;
                 h.processor->processBlock (block, h.midi);
