@@ -126,7 +126,7 @@ float sumOf (std::int32_t steps, int e) noexcept
 template <int span>
 void LevelHistory::Counts<span>::reset (int numPlaces)
 {
-    runs = (size_t) ((numPlaces + span - 1) / span);
+    runs = (size_t) (numPlaces / span);
     steps.assign (runs * (size_t) numGrids, 0);
     refused.assign (runs * (size_t) numGrids, 0);
     positive.assign (runs, 0);
@@ -150,6 +150,9 @@ template <int span>
 void LevelHistory::Counts<span>::add (int place, const Share& change) noexcept
 {
     const auto r = (size_t) place / (size_t) span;
+
+    if (r >= runs)
+        return;
 
     positive[r] = (std::int16_t) (positive[r] + change.positive);
     negative[r] = (std::int16_t) (negative[r] + change.negative);
@@ -189,9 +192,10 @@ const std::int32_t* LevelHistory::Counts<span>::stepsTaken (size_t g, bool negat
 //==================================================================================================
 void LevelHistory::reset (int length)
 {
-    values.assign ((size_t) std::max (0, length), 0.0f);
-    groups.reset (size());
-    octets.reset (size());
+    historyLength = std::max (0, length);
+    values.assign ((size_t) ((historyLength + groupSize - 1) / groupSize * groupSize), 0.0f);
+    groups.reset ((int) values.size());
+    octets.reset ((int) values.size());
     oldest = 0;
 }
 
@@ -204,7 +208,7 @@ void LevelHistory::clear() noexcept
 
 float LevelHistory::pushAndAverage (float value) noexcept
 {
-    if (values.empty())
+    if (isEmpty())
         return 0.0f;
 
     const auto change = changeOf (shareOf (values[(size_t) oldest]), shareOf (value));
@@ -214,7 +218,7 @@ float LevelHistory::pushAndAverage (float value) noexcept
     values[(size_t) oldest] = value;
     oldest = oldest + 1 == size() ? 0 : oldest + 1;
 
-    auto sum = addPlaces (0.0f, oldest, size());
+    auto sum = addPlaces (0.0f, oldest, (int) values.size());
     sum = addPlaces (sum, 0, oldest);
     return sum / (float) size();
 }
@@ -222,24 +226,17 @@ float LevelHistory::pushAndAverage (float value) noexcept
 // The running sum with places from ... to - 1 added in order.
 float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
 {
-    const auto end = size();
     auto i = std::min (to, (from + groupSize - 1) / groupSize * groupSize);
     sum = addSerially (sum, values.data() + from, i - from);
 
-    // Whole groups and octets up to `to`, by index; the last of each may be shorter.
-    const auto lastGroup = to == end ? groups.runs : (size_t) to / groupSize;
-    const auto lastOctet = to == end ? octets.runs : (size_t) to / octetSize;
-    const auto wholeGroupsEnd = std::min ((int) lastGroup * groupSize, end);
-
-    while (i < wholeGroupsEnd)
+    while (i + groupSize <= to)
     {
         int e = 0;
 
         if (! orderedFloatSum::detail::gridExponent (sum, e) || e < lowestGrid || e >= lowestGrid + numGrids)
         {
-            const auto n = std::min (groupSize, end - i);
-            sum = n == groupSize ? orderedFloatSum::add (sum, values.data() + i, groupSize) : addSerially (sum, values.data() + i, n);
-            i += n;
+            sum = orderedFloatSum::add (sum, values.data() + i, groupSize);
+            i += groupSize;
             continue;
         }
 
@@ -252,11 +249,12 @@ float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
         // Whole groups from place i on, by group index. Where an octet does not qualify, one of its
         // groups does not either.
         constexpr size_t groupsPerOctet = octetSize / groupSize;
+        const auto lastGroup = (size_t) to / groupSize;
         auto group = (size_t) i / groupSize;
 
-        auto takeGroups = [&] (size_t last)
+        auto takeGroups = [&] (size_t end)
         {
-            for (auto* run = groupSteps + group * numGrids; group < last; ++group, run += numGrids)
+            for (auto* run = groupSteps + group * numGrids; group < end; ++group, run += numGrids)
             {
                 const auto next = steps + *run;
 
@@ -269,13 +267,10 @@ float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
             return true;
         };
 
-        // Octets follow where the groups reached the start of one.
-        if (takeGroups (std::min (lastGroup, (group + groupsPerOctet - 1) / groupsPerOctet * groupsPerOctet))
-            && group % groupsPerOctet == 0)
+        if (takeGroups (std::min (lastGroup, (group + groupsPerOctet - 1) / groupsPerOctet * groupsPerOctet)))
         {
-            auto octet = group / groupsPerOctet;
-
-            for (auto* run = octetSteps + octet * numGrids; octet < lastOctet; ++octet, run += numGrids)
+            for (auto* run = octetSteps + group / groupsPerOctet * numGrids; group + groupsPerOctet <= lastGroup;
+                 group += groupsPerOctet, run += numGrids)
             {
                 const auto next = steps + *run;
 
@@ -285,23 +280,17 @@ float LevelHistory::addPlaces (float sum, int from, int to) const noexcept
                 steps = next;
             }
 
-            group = std::min (octet * groupsPerOctet, groups.runs);
             takeGroups (lastGroup);
         }
 
-        i = std::min ((int) group * groupSize, end);
+        i = (int) group * groupSize;
+
         sum = sumOf (steps, e);
 
-        // The group the sum leaves its binade in, value by value (all of them but the shorter last).
-        if (i + groupSize <= wholeGroupsEnd)
+        if (i + groupSize <= to)
         {
             sum = addSerially (sum, values.data() + i, groupSize);
             i += groupSize;
-        }
-        else if (i < wholeGroupsEnd)
-        {
-            sum = addSerially (sum, values.data() + i, wholeGroupsEnd - i);
-            i = wholeGroupsEnd;
         }
     }
 

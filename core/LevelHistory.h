@@ -14,14 +14,17 @@
 // When every value of a run pulls the sum away from zero, one check at the run's end shows that the
 // sum never left the binade, and the whole numbers k add up in any order (see OrderedFloatSum.h).
 //
-// The ring is cut into fixed groups of places, and the groups into fixed octets of eight (the last of
-// each may be shorter). For each group and octet and each binade of a range, the history keeps the sum
-// of its values' whole numbers k and counts of the values that defeat the argument there (too large,
-// not finite, on a tie) or pull toward zero, updated as a new value replaces the oldest, and from
-// them, for sums of either sign, the steps the run adds, or a count past any binade where it does not
-// qualify: taking a run is one addition and one bound check. A long history then costs about one
-// integer addition per octet instead of one rounding addition per value waiting for the previous one;
-// a group that does not qualify is added value by value.
+// The ring is cut into fixed groups of places, and the groups into fixed octets of eight. For each
+// group and octet and each binade of a range, the history keeps the sum of its values' whole numbers
+// k and counts of the values that defeat the argument there (too large, not finite, on a tie) or pull
+// toward zero, updated as a new value replaces the oldest, and from them, for sums of either sign,
+// the steps the run adds, or a count past any binade where it does not qualify: taking a run is one
+// addition and one bound check. A long history then costs about one integer addition per octet
+// instead of one rounding addition per value waiting for the previous one; a group that does not
+// qualify is added value by value. The ring's places are followed by zeros up to a whole group, so
+// that the history's end is taken by its group's counts: the running sum is never -0 (it starts at
+// +0, and a sum that is exactly zero is +0 unless both terms are -0), so adding +0 leaves its bits
+// as they are.
 class LevelHistory
 {
 public:
@@ -31,8 +34,8 @@ public:
     // Every place back to 0.
     void clear() noexcept;
 
-    bool isEmpty() const noexcept { return values.empty(); }
-    int size() const noexcept { return (int) values.size(); }
+    bool isEmpty() const noexcept { return historyLength == 0; }
+    int size() const noexcept { return historyLength; }
 
     // Stores `value` in place of the oldest and returns the mean of the places summed from the oldest
     // to the newest (0 for an empty history).
@@ -54,7 +57,7 @@ public:
     };
 
 private:
-    // The counts of consecutive runs of `span` places (the last may be shorter), grid by grid.
+    // The counts of consecutive runs of `span` places (whole runs only), grid by grid.
     template <int span>
     struct Counts
     {
@@ -74,7 +77,8 @@ private:
 
     float addPlaces (float sum, int from, int to) const noexcept;
 
-    std::vector<float> values;
+    std::vector<float> values; // the ring's places, then zeros up to a whole group
+    int historyLength = 0;
     Counts<groupSize> groups;
     Counts<octetSize> octets;
     int oldest = 0;
