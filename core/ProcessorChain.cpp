@@ -175,8 +175,8 @@ void PluginProcessor::replaceNonFiniteSamples (juce::AudioBuffer<double>& buffer
                 *sample = 0.0;
 }
 
-// The histories of meter channels firstMeter and firstMeter + 1, then the two needles. The rows
-// measure channels 0 and 1, both in one pass, or channel 0 twice (once) where fewer are prepared.
+// The histories of meter channels firstMeter and firstMeter + 1, then the two needles. The two rows
+// measure channels 0 and 1 in one pass, or, where fewer are prepared, both channel 0, measured once.
 void PluginProcessor::measureLevels (const juce::AudioBuffer<double>& buffer, int firstMeter, NeedleLevel& left, NeedleLevel& right)
 {
     const auto inputChannels = getMainBusNumInputChannels();
