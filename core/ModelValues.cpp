@@ -164,9 +164,10 @@ void PluginProcessor::updateLevelDependentModel (const juce::AudioBuffer<double>
 
     if (buffer.getNumChannels() >= 2)
     {
+        // Channels of the same level (a mono source on both) take one logarithm.
         const auto rms = stereoRmsLevels (buffer);
         const auto left = levelDb (rms[0]);
-        const auto right = levelDb (rms[1]);
+        const auto right = rms[1] == rms[0] ? left : levelDb (rms[1]);
 
         if (right > -120.0f)
             blockLevel = (left + right) / 2.0f;
