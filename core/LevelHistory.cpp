@@ -192,9 +192,10 @@ const std::int32_t* LevelHistory::Counts<span>::stepsTaken (size_t g, bool negat
 //==================================================================================================
 void LevelHistory::reset (int length)
 {
-    values.assign ((size_t) std::max (0, length), 0.0f);
-    groups.reset (size());
-    octets.reset (size());
+    historyLength = std::max (0, length);
+    values.assign ((size_t) ((historyLength + groupSize - 1) / groupSize * groupSize), 0.0f);
+    groups.reset ((int) values.size());
+    octets.reset ((int) values.size());
     oldest = 0;
 }
 
@@ -207,7 +208,7 @@ void LevelHistory::clear() noexcept
 
 float LevelHistory::pushAndAverage (float value) noexcept
 {
-    if (values.empty())
+    if (isEmpty())
         return 0.0f;
 
     const auto change = changeOf (shareOf (values[(size_t) oldest]), shareOf (value));
@@ -217,7 +218,7 @@ float LevelHistory::pushAndAverage (float value) noexcept
     values[(size_t) oldest] = value;
     oldest = oldest + 1 == size() ? 0 : oldest + 1;
 
-    auto sum = addPlaces (0.0f, oldest, size());
+    auto sum = addPlaces (0.0f, oldest, (int) values.size());
     sum = addPlaces (sum, 0, oldest);
     return sum / (float) size();
 }

@@ -21,7 +21,10 @@
 // the steps the run adds, or a count past any binade where it does not qualify: taking a run is one
 // addition and one bound check. A long history then costs about one integer addition per octet
 // instead of one rounding addition per value waiting for the previous one; a group that does not
-// qualify is added value by value.
+// qualify is added value by value. The ring's places are followed by zeros up to a whole group, so
+// that the history's end is taken by its group's counts: the running sum is never -0 (it starts at
+// +0, and a sum that is exactly zero is +0 unless both terms are -0), so adding +0 leaves its bits
+// as they are.
 class LevelHistory
 {
 public:
@@ -31,8 +34,8 @@ public:
     // Every place back to 0.
     void clear() noexcept;
 
-    bool isEmpty() const noexcept { return values.empty(); }
-    int size() const noexcept { return (int) values.size(); }
+    bool isEmpty() const noexcept { return historyLength == 0; }
+    int size() const noexcept { return historyLength; }
 
     // Stores `value` in place of the oldest and returns the mean of the places summed from the oldest
     // to the newest (0 for an empty history).
@@ -74,7 +77,8 @@ private:
 
     float addPlaces (float sum, int from, int to) const noexcept;
 
-    std::vector<float> values;
+    std::vector<float> values; // the ring's places, then zeros up to a whole group
+    int historyLength = 0;
     Counts<groupSize> groups;
     Counts<octetSize> octets;
     int oldest = 0;

@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include "core/MeanChannelRms.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -19,10 +21,8 @@ bool sameBits (float a, float b)
     return x == y;
 }
 
-float levelDb (const juce::AudioBuffer<double>& buffer, int channel)
+float levelDb (double rms)
 {
-    const auto n = buffer.getNumSamples();
-    const auto rms = n < 1 || buffer.hasBeenCleared() ? 0.0 : buffer.getRMSLevel (channel, 0, n);
     return (float) juce::Decibels::gainToDecibels (rms, -100.0);
 }
 } // namespace
@@ -164,8 +164,10 @@ void PluginProcessor::updateLevelDependentModel (const juce::AudioBuffer<double>
 
     if (buffer.getNumChannels() >= 2)
     {
-        const auto left = levelDb (buffer, 0);
-        const auto right = levelDb (buffer, 1);
+        // Channels of the same level (a mono source on both) take one logarithm.
+        const auto rms = stereoRmsLevels (buffer);
+        const auto left = levelDb (rms[0]);
+        const auto right = rms[1] == rms[0] ? left : levelDb (rms[1]);
 
         if (right > -120.0f)
             blockLevel = (left + right) / 2.0f;
@@ -173,7 +175,7 @@ void PluginProcessor::updateLevelDependentModel (const juce::AudioBuffer<double>
     else if (buffer.getNumChannels() == 1)
     {
         // A mono instance follows its own level rather than sitting in the loudest zone.
-        blockLevel = levelDb (buffer, 0);
+        blockLevel = levelDb (buffer.getRMSLevel (0, 0, buffer.getNumSamples()));
     }
 
     if (levelHistoryLength < 1 || levelHistory.isEmpty())

@@ -186,7 +186,7 @@ private:
         double linear = 0.0, db = 0.0;
     };
 
-    MeasuredLevel updatePeakHistory (const juce::AudioBuffer<double>& buffer, int row, int meterChannel);
+    void updatePeakHistory (const MeasuredLevel& measured, int meterChannel);
     void measureChannelLevel (const juce::AudioBuffer<double>& buffer, int channel, NeedleLevel& needle, int inputChannels,
                               const MeasuredLevel& rms);
     void measureLevels (const juce::AudioBuffer<double>& buffer, int firstMeter, NeedleLevel& left, NeedleLevel& right);

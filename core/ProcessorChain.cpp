@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/BlockHistory.h"
+#include "core/MeanChannelRms.h"
 
 namespace
 {
@@ -174,12 +175,32 @@ void PluginProcessor::replaceNonFiniteSamples (juce::AudioBuffer<double>& buffer
                 *sample = 0.0;
 }
 
-// The histories of meter channels firstMeter and firstMeter + 1, then the two needles.
+// The histories of meter channels firstMeter and firstMeter + 1, then the two needles. The two rows
+// measure channels 0 and 1 in one pass, or, where fewer are prepared, both channel 0, measured once.
 void PluginProcessor::measureLevels (const juce::AudioBuffer<double>& buffer, int firstMeter, NeedleLevel& left, NeedleLevel& right)
 {
     const auto inputChannels = getMainBusNumInputChannels();
-    const auto leftRms = updatePeakHistory (buffer, 0, firstMeter);
-    const auto rightRms = updatePeakHistory (buffer, 1, firstMeter + 1);
+    const auto numChannels = buffer.getNumChannels();
+    auto measured = [] (int channel, double rms) { return MeasuredLevel { channel, rms, levelInDb (rms) }; };
+    MeasuredLevel leftRms, rightRms;
+
+    if (currentNumChannels >= 2 && numChannels >= 2)
+    {
+        // Channels of the same level (a mono source on both) take one logarithm.
+        const auto rms = stereoRmsLevels (buffer);
+        leftRms = measured (0, rms[0]);
+        rightRms = rms[1] == rms[0] ? MeasuredLevel { 1, rms[1], leftRms.db } : measured (1, rms[1]);
+    }
+    else if (numChannels >= 1)
+    {
+        leftRms = measured (0, buffer.getRMSLevel (0, 0, buffer.getNumSamples()));
+
+        if (currentNumChannels < 2)
+            rightRms = leftRms;
+    }
+
+    updatePeakHistory (leftRms, firstMeter);
+    updatePeakHistory (rightRms, firstMeter + 1);
     measureChannelLevel (buffer, 0, left, inputChannels, leftRms);
     measureChannelLevel (buffer, 1, right, inputChannels, rightRms);
 }
@@ -350,22 +371,14 @@ void PluginProcessor::invertPolarity (juce::AudioBuffer<double>& buffer)
 }
 
 //==================================================================================================
-PluginProcessor::MeasuredLevel PluginProcessor::updatePeakHistory (const juce::AudioBuffer<double>& buffer, int row, int meterChannel)
+void PluginProcessor::updatePeakHistory (const MeasuredLevel& measured, int meterChannel)
 {
-    const auto channel = currentNumChannels < 2 ? 0 : row;
-
-    if (channel >= buffer.getNumChannels())
-        return {};
-
-    const auto rms = buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
-    const MeasuredLevel measured { channel, rms, levelInDb (rms) };
-    const auto level = (float) measured.db;
     auto& history = peakHistories[(size_t) meterChannel];
 
-    if (peakHistoryLength < 1 || history.isEmpty())
-        return measured;
+    if (measured.channel < 0 || peakHistoryLength < 1 || history.isEmpty())
+        return;
 
-    const auto average = pushAndAverage<double> (history, peakHistoryLength, peakHistoryOldest[(size_t) meterChannel], level);
+    const auto average = pushAndAverage<double> (history, peakHistoryLength, peakHistoryOldest[(size_t) meterChannel], (float) measured.db);
 
     if (average > heldPeaks[(size_t) meterChannel].load())
         heldPeaks[(size_t) meterChannel].store (average, std::memory_order_release);
@@ -373,7 +386,6 @@ PluginProcessor::MeasuredLevel PluginProcessor::updatePeakHistory (const juce::A
     // Release stores: the editor's exchange of the flag then sees the held peak; a full fence per
     // block buys nothing the meters need.
     peakFresh[(size_t) meterChannel].store (true, std::memory_order_release);
-    return measured;
 }
 
 // A one-sample block's peak is its RMS; a level of the same value needs no second logarithm, and a

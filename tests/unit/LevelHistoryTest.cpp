@@ -60,6 +60,7 @@ float level (juce::Random& random, int kind)
         case 5: return -std::ldexp (1.0f + r, random.nextInt (40) - 20);             // every scale
         case 6: return r < 0.01f ? std::numeric_limits<float>::infinity() : -20.0f * r; // a level that overflowed
         case 7: return r < 0.01f ? std::numeric_limits<float>::quiet_NaN() : -20.0f * r;
+        case 8: return r < 0.5f ? -0.0f : (r < 0.75f ? 1.0e-40f : -1.0e-40f);        // signed zeros, subnormals
         default: return 1.0e20f * (r - 0.1f);                                        // huge, mostly positive
     }
 }
@@ -71,7 +72,7 @@ TEST (LevelHistory, GivesTheSerialSumsMeanToTheBitAfterEveryPush)
 
     for (const auto length : { 1, 9, 15, 16, 17, 147, 445, 4096 })
     {
-        for (int kind = 0; kind < 9; ++kind)
+        for (int kind = 0; kind < 10; ++kind)
         {
             LevelHistory history;
             history.reset (length);

@@ -24,7 +24,8 @@ double meanOfRmsLevels (const juce::AudioBuffer<double>& buffer)
 } // namespace
 
 // Random blocks of 1 to 64 samples on 1 to 4 channels: quiet, loud, huge (the squares overflow),
-// subnormal and non-finite samples, silence and cleared buffers.
+// subnormal and non-finite samples, silence and cleared buffers. The mean, and the first two
+// channels' levels taken together, must be the bits of the channels' getRMSLevel.
 TEST (MeanChannelRms, GivesTheBitsOfTheChannelsRmsLevels)
 {
     std::mt19937 random (74);
@@ -50,8 +51,18 @@ TEST (MeanChannelRms, GivesTheBitsOfTheChannelsRmsLevels)
 
         ASSERT_TRUE (sameBits (meanChannelRms (buffer), meanOfRmsLevels (buffer)))
             << "round " << round << ": " << meanChannelRms (buffer) << " != " << meanOfRmsLevels (buffer);
+
+        if (channels >= 2)
+        {
+            const auto levels = stereoRmsLevels (buffer);
+
+            for (int c = 0; c < 2; ++c)
+                ASSERT_TRUE (sameBits (levels[(size_t) c], buffer.getRMSLevel (c, 0, n)))
+                    << "round " << round << ", channel " << c << ": " << levels[(size_t) c] << " != " << buffer.getRMSLevel (c, 0, n);
+        }
     }
 
     EXPECT_EQ (meanChannelRms (juce::AudioBuffer<double> (2, 0)), 0.0);
+    EXPECT_EQ (stereoRmsLevels (juce::AudioBuffer<double> (2, 0))[1], 0.0);
     EXPECT_EQ (meanChannelRms (juce::AudioBuffer<double> (0, 8)), 0.0);
 }

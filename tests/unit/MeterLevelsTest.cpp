@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <random>
 
 // The needles the editor's meters show: each rises at once to the block's peak in dB (20 log10 of
@@ -29,7 +30,91 @@ double randomSample (std::mt19937& random, double scale)
         default: return level (random) * scale;
     }
 }
+// A meter's peak history as the meters describe it: the last block levels in dB (zeros after
+// preparing), summed from the oldest in double precision, and held at the highest average until taken.
+class HeldPeak
+{
+public:
+    explicit HeldPeak (int length) : levels ((size_t) length, 0.0f) {}
+
+    // The value a take after this block's level reads (the take lowers the hold to the floor).
+    float takeAfter (double rms)
+    {
+        levels.pop_front();
+        levels.push_back ((float) juce::Decibels::gainToDecibels (rms, -100.0));
+        double sum = 0.0;
+
+        for (const auto level : levels)
+            sum += (double) level;
+
+        return (float) juce::jmax (meterFloorDb, sum / (double) levels.size());
+    }
+
+private:
+    static constexpr double meterFloorDb = -60.0;
+    std::deque<float> levels;
+};
 } // namespace
+
+// Each channel's peak lamp follows that channel's own block levels, in stereo and (both lamps on the
+// one channel) in mono, at short and long blocks, the two channels at different levels or the same.
+TEST (MeterLevels, HeldPeaksAverageEachChannelsOwnBlockLevels)
+{
+    const auto savedOption = PluginProcessor::ioRawInState.load();
+    PluginProcessor::ioRawInState.store (0.0f); // the input meters read the block as received
+
+    for (const int channels : { 2, 1 })
+    {
+        for (const int blockLength : { 1, 16, 512 })
+        {
+            SCOPED_TRACE (testing::Message() << channels << " channels, blocks of " << blockLength);
+            std::mt19937 random ((unsigned) (blockLength * channels));
+            ProcessorHarness h;
+
+            if (channels == 1)
+            {
+                juce::AudioProcessor::BusesLayout mono;
+                mono.inputBuses.add (juce::AudioChannelSet::mono());
+                mono.outputBuses.add (juce::AudioChannelSet::mono());
+                h.processor->setBusesLayout (mono);
+            }
+
+            h.prepare (44100.0, blockLength);
+            const auto length = ProcessorTestAccess (*h.processor).peakHistoryLength();
+            std::vector<HeldPeak> input ((size_t) 2, HeldPeak (length)), output ((size_t) 2, HeldPeak (length));
+
+            for (int b = 0; b < 300; ++b)
+            {
+                juce::AudioBuffer<double> block (channels, blockLength);
+                const double scales[] = { 1.0e-3 * std::pow (1.05, b % 120), random() % 8 == 0 ? 0.0 : 3.0e-2 };
+
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < blockLength; ++i)
+                        block.setSample (c, i, randomSample (random, scales[c]));
+
+                // Now and then a mono source on both channels, or its mirror image.
+                if (channels == 2 && random() % 4 == 0)
+                    for (int i = 0; i < blockLength; ++i)
+                        block.setSample (1, i, (random() % 2 == 0 ? 1.0 : -1.0) * block.getSample (0, i));
+
+                const auto received = block;
+                h.processor->processBlock (block, h.midi);
+
+                for (int row = 0; row < 2; ++row)
+                {
+                    const auto channel = channels == 1 ? 0 : row;
+                    const auto n = blockLength;
+                    ASSERT_EQ (h.processor->takePeakLevel (false, row), input[(size_t) row].takeAfter (received.getRMSLevel (channel, 0, n)))
+                        << "input, block " << b << ", row " << row;
+                    ASSERT_EQ (h.processor->takePeakLevel (true, row), output[(size_t) row].takeAfter (block.getRMSLevel (channel, 0, n)))
+                        << "output, block " << b << ", row " << row;
+                }
+            }
+        }
+    }
+
+    PluginProcessor::ioRawInState.store (savedOption);
+}
 
 TEST (MeterLevels, NeedlesRiseToEachBlocksPeakAtEveryBlockLength)
 {

@@ -15,21 +15,30 @@
 
 namespace
 {
-// Feeds blocks of a constant level so that the tape path (after the "456" pre-trim of a 15 ips
-// speed) measures `levelDb`, long enough to fill the level history.
-void driveAt (ProcessorHarness& h, float levelDb, int channels = 2)
+// Feeds blocks of a constant level on each channel so that the tape path (after the "456" pre-trim
+// of a 15 ips speed) measures `levelsDb`, one a channel, long enough to fill the level history.
+void driveAtLevels (ProcessorHarness& h, const std::vector<float>& levelsDb)
 {
     const auto preTrim = std::pow (10.0f, -0.225f);
-    const auto value = juce::Decibels::decibelsToGain (levelDb, -200.0f) / preTrim;
+    const auto channels = (int) levelsDb.size();
     juce::AudioBuffer<float> block (channels, 512);
 
     for (int i = 0; i < 80; ++i)
     {
         for (int c = 0; c < channels; ++c)
+        {
+            const auto levelDb = levelsDb[(size_t) c];
+            const auto value = juce::Decibels::decibelsToGain (levelDb, -200.0f) / preTrim;
             juce::FloatVectorOperations::fill (block.getWritePointer (c), levelDb <= -200.0f ? 0.0f : value, 512);
+        }
 
         h.process (block);
     }
+}
+
+void driveAt (ProcessorHarness& h, float levelDb, int channels = 2)
+{
+    driveAtLevels (h, std::vector<float> ((size_t) channels, levelDb));
 }
 
 ProcessorHarness& prepared (ProcessorHarness& h, int channels = 2)
@@ -86,20 +95,27 @@ TEST (LevelAnalysis, AFormulaOrSpeedChangeUnderLoudInputAppliesTheNewPairsSnapsh
     }
 }
 
+// Halfway between th1 = -12.9 and th2 = -18.9 dB: both channels there, or the mean of the two
+// channels' levels in dB there.
 TEST (LevelAnalysis, LevelsBetweenThresholdsBlendTheNeighbouringSnapshots)
 {
-    ProcessorHarness h;
-    driveAt (prepared (h), -15.9f); // halfway between th1 = -12.9 and th2 = -18.9 dB
-
-    ProcessorTestAccess access (*h.processor);
-    EXPECT_EQ (access.levelThresholds()[1], -18.9f);
-    const auto& t1 = snapshots::levelSnapshot (0, 0, 0);
-    const auto& t2 = snapshots::levelSnapshot (0, 0, 1);
-
-    for (const int i : { 5, 35, 77 })
+    for (const auto& levels : { std::vector<float> { -15.9f, -15.9f }, std::vector<float> { -21.9f, -9.9f },
+                                std::vector<float> { -9.9f, -21.9f } })
     {
-        ASSERT_NE (t1[(size_t) i], t2[(size_t) i]);
-        EXPECT_NEAR (modelValue (*h.processor, i), (t1[(size_t) i] + t2[(size_t) i]) / 2.0f, 0.01f) << "index " << i;
+        ProcessorHarness h;
+        driveAtLevels (prepared (h), levels);
+
+        ProcessorTestAccess access (*h.processor);
+        EXPECT_EQ (access.levelThresholds()[1], -18.9f);
+        const auto& t1 = snapshots::levelSnapshot (0, 0, 0);
+        const auto& t2 = snapshots::levelSnapshot (0, 0, 1);
+
+        for (const int i : { 5, 35, 77 })
+        {
+            ASSERT_NE (t1[(size_t) i], t2[(size_t) i]);
+            EXPECT_NEAR (modelValue (*h.processor, i), (t1[(size_t) i] + t2[(size_t) i]) / 2.0f, 0.01f)
+                << levels[0] << " and " << levels[1] << " dB, index " << i;
+        }
     }
 }
 
