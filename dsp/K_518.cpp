@@ -440,6 +440,80 @@ struct SeriesLanes
     __m256d cubicAmount, cubicDry, foldAmount, foldDry, coefficient, complement;
 };
 
+// The four paths' followers over G samples' raw values e[g] in turn, each follower that is not finite
+// starting again from the curve's value at silence; states[g] takes the states before such a restart.
+// Returns the last state.
+template <int G>
+__attribute__ ((target ("avx2,fma"), noinline)) __m256d restartingFollowers (const SeriesLanes& lanes, __m256d state,
+                                                                             const __m256d (&e)[G], __m256d (&states)[G]) noexcept
+{
+    const auto magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
+    const auto largest = _mm256_set1_pd (std::numeric_limits<double>::max());
+    const auto rest = _mm256_set1_pd ((double) sineFoldRestValue);
+
+    for (int g = 0; g < G; ++g)
+    {
+        states[g] = state = _mm256_add_pd (_mm256_mul_pd (lanes.complement, e[g]), _mm256_mul_pd (lanes.coefficient, state));
+        const auto finite = _mm256_cmp_pd (_mm256_and_pd (state, magnitude), largest, _CMP_LE_OQ);
+        state = _mm256_blendv_pd (rest, state, finite);
+    }
+
+    return state;
+}
+
+// Frames of a stereo run from sample t, each as both channels twice: left, right, left, right.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void loadFrames (const std::array<const double*, 2>& input, int t,
+                                                                            __m256d (&x)[G]) noexcept
+{
+    int g = 0;
+
+    for (; g + 4 <= G; g += 4)
+    {
+        const auto left = _mm256_loadu_pd (input[0] + t + g), right = _mm256_loadu_pd (input[1] + t + g);
+        const auto evenFrames = _mm256_unpacklo_pd (left, right), oddFrames = _mm256_unpackhi_pd (left, right);
+        x[g] = _mm256_permute2f128_pd (evenFrames, evenFrames, 0x00);
+        x[g + 1] = _mm256_permute2f128_pd (oddFrames, oddFrames, 0x00);
+        x[g + 2] = _mm256_permute2f128_pd (evenFrames, evenFrames, 0x11);
+        x[g + 3] = _mm256_permute2f128_pd (oddFrames, oddFrames, 0x11);
+    }
+
+    for (; g < G; ++g)
+    {
+        const auto frame = _mm_set_pd (input[1][t + g], input[0][t + g]);
+        x[g] = _mm256_insertf128_pd (_mm256_castpd128_pd256 (frame), frame, 1);
+    }
+}
+
+// Each of G samples' four lanes into its path's output from sample t.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void storeLanes (const __m256d (&out)[G],
+                                                                            const std::array<std::array<double*, 2>, 2>& outputs,
+                                                                            int t) noexcept
+{
+    int g = 0;
+
+    for (; g + 4 <= G; g += 4)
+    {
+        const auto a = _mm256_unpacklo_pd (out[g], out[g + 1]), b = _mm256_unpackhi_pd (out[g], out[g + 1]);
+        const auto c = _mm256_unpacklo_pd (out[g + 2], out[g + 3]), d = _mm256_unpackhi_pd (out[g + 2], out[g + 3]);
+        _mm256_storeu_pd (outputs[0][0] + t + g, _mm256_permute2f128_pd (a, c, 0x20));
+        _mm256_storeu_pd (outputs[0][1] + t + g, _mm256_permute2f128_pd (b, d, 0x20));
+        _mm256_storeu_pd (outputs[1][0] + t + g, _mm256_permute2f128_pd (a, c, 0x31));
+        _mm256_storeu_pd (outputs[1][1] + t + g, _mm256_permute2f128_pd (b, d, 0x31));
+    }
+
+    for (; g < G; ++g)
+    {
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, out[g]);
+        outputs[0][0][t + g] = lanes[0];
+        outputs[0][1][t + g] = lanes[1];
+        outputs[1][0][t + g] = lanes[2];
+        outputs[1][1][t + g] = lanes[3];
+    }
+}
+
 // cubicThenFoldStereo on G consecutive samples from sample t: the steps of cubicRun4, foldGroups and
 // lowCutFold on the four paths side by side, the G samples' groups together, then the low cuts in order.
 template <int G>
@@ -450,13 +524,10 @@ __attribute__ ((target ("avx2,fma"))) inline void cubicThenFoldStep (const Serie
 {
     __m256d x[G], y[G];
     __m128 v[G];
+    loadFrames (input, t, x);
 
     for (int g = 0; g < G; ++g)
-    {
-        const auto frame = _mm_set_pd (input[1][t + g], input[0][t + g]);
-        x[g] = _mm256_insertf128_pd (_mm256_castpd128_pd256 (frame), frame, 1);
         v[g] = limitedProduct4 (lanes.cubicAmount, x[g]);
-    }
 
     for (int pass = 0; pass < 3; ++pass)
         for (int g = 0; g < G; ++g)
@@ -471,28 +542,33 @@ __attribute__ ((target ("avx2,fma"))) inline void cubicThenFoldStep (const Serie
 
     fusedSine::foldGroups (v);
 
-    const auto magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
-    const auto largest = _mm256_set1_pd (std::numeric_limits<double>::max());
-    const auto rest = _mm256_set1_pd ((double) sineFoldRestValue);
+    // The followers' recursion alone: a state that is not finite stays so for every later sample, so a
+    // finite last state means no follower needed a restart; otherwise the samples are followed again
+    // with the restarts.
+    __m256d e[G], states[G];
+    const auto first = state;
 
     for (int g = 0; g < G; ++g)
     {
-        const auto e = _mm256_cvtps_pd (v[g]);
-        state = _mm256_add_pd (_mm256_mul_pd (lanes.complement, e), _mm256_mul_pd (lanes.coefficient, state));
-        const auto r = _mm256_cvtpd_ps (_mm256_sub_pd (e, state));
-        alignas (32) double out[4];
-        _mm256_store_pd (out, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (_mm_set1_ps (K_518::sineFoldCurveGain), r)),
-                                             _mm256_mul_pd (lanes.foldDry, y[g])));
-
-        // A follower that is not finite starts again from the curve's value at silence.
-        const auto finite = _mm256_cmp_pd (_mm256_and_pd (state, magnitude), largest, _CMP_LE_OQ);
-        state = _mm256_blendv_pd (rest, state, finite);
-
-        outputs[0][0][t + g] = out[0];
-        outputs[0][1][t + g] = out[1];
-        outputs[1][0][t + g] = out[2];
-        outputs[1][1][t + g] = out[3];
+        e[g] = _mm256_cvtps_pd (v[g]);
+        states[g] = state = _mm256_add_pd (_mm256_mul_pd (lanes.complement, e[g]), _mm256_mul_pd (lanes.coefficient, state));
     }
+
+    const auto finite = _mm256_cmp_pd (_mm256_and_pd (state, _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff))),
+                                       _mm256_set1_pd (std::numeric_limits<double>::max()), _CMP_LE_OQ);
+
+    if (_mm256_movemask_pd (finite) != 0xf)
+        state = restartingFollowers (lanes, first, e, states);
+
+    __m256d out[G];
+
+    for (int g = 0; g < G; ++g)
+    {
+        const auto r = _mm256_cvtpd_ps (_mm256_sub_pd (e[g], states[g]));
+        out[g] = _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (_mm_set1_ps (K_518::sineFoldCurveGain), r)), _mm256_mul_pd (lanes.foldDry, y[g]));
+    }
+
+    storeLanes (out, outputs, t);
 }
 
 // cubicThenFoldStereo on a run; the followers' states come from and return to settings.state.
@@ -507,8 +583,16 @@ __attribute__ ((target ("avx2,fma"))) void runCubicThenFoldStereo (SeriesLaneSet
     auto state = _mm256_load_pd (settings.state);
     int t = 0;
 
-    for (; t + 4 <= numSamples; t += 4)
+    // Eight samples' chains of dependent steps side by side keep the core busy; only the followers
+    // wait for the sample before.
+    for (; t + 8 <= numSamples; t += 8)
+        cubicThenFoldStep<8> (lanes, state, input, outputs, t);
+
+    if (t + 4 <= numSamples)
+    {
         cubicThenFoldStep<4> (lanes, state, input, outputs, t);
+        t += 4;
+    }
 
     switch (numSamples - t)
     {

@@ -1,0 +1,40 @@
+#include "dsp/ParallelHarmonics.h"
+#include "dsp/stk/DSPHost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+// The parallel harmonics with every saturator settled (the four paths side by side) on stereo host
+// blocks of the given length, fed with a tone at a level that saturates: a fixed number of samples,
+// so that runs under an instruction counter do the same work every time.
+namespace
+{
+void settledHarmonics (benchmark::State& state)
+{
+    constexpr double rate = 44100.0;
+    const auto blockSize = static_cast<int> (state.range (0));
+    stk::DSPHost host;
+    host.setSampleRate (rate);
+    ParallelHarmonics harmonics (&host);
+    harmonics.prepare ({ rate, (juce::uint32) blockSize, 2 });
+    harmonics.setLowCut (3.0f);
+    harmonics.setDrive (0.3f, 0.4f, 0.5f);
+    juce::AudioBuffer<double> block (2, blockSize);
+    long sample = 0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i, ++sample)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, i, 0.8 * std::sin (0.01 * (double) ((c + 1) * sample)));
+
+        harmonics.process (block);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+} // namespace
+
+BENCHMARK (settledHarmonics)->Arg (1)->Arg (16)->Arg (512);
