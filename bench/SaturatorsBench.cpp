@@ -1,3 +1,4 @@
+#include "dsp/K_518.h"
 #include "dsp/ParallelHarmonics.h"
 #include "dsp/stk/DSPHost.h"
 
@@ -35,6 +36,33 @@ void settledHarmonics (benchmark::State& state)
 
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
+
+// A settled cubic saturator on stereo host blocks of the given length.
+void settledCubic (benchmark::State& state)
+{
+    constexpr double rate = 44100.0;
+    const auto blockSize = static_cast<int> (state.range (0));
+    stk::DSPHost host;
+    host.setSampleRate (rate);
+    K_518 saturator (&host);
+    saturator.setCurve (0);
+    saturator.setAmount (0.6f);
+    juce::AudioBuffer<double> block (2, blockSize);
+    long sample = 0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i, ++sample)
+            for (int c = 0; c < 2; ++c)
+                block.setSample (c, i, 1.5 * (double) ((sample * (c + 3)) % 101 - 50) / 50.0);
+
+        saturator.processChannels (block);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
 } // namespace
 
 BENCHMARK (settledHarmonics)->Arg (1)->Arg (16)->Arg (512);
+BENCHMARK (settledCubic)->Arg (1)->Arg (16)->Arg (512);

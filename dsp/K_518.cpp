@@ -85,6 +85,30 @@ __attribute__ ((target ("avx"))) inline __m128 limitedProduct4 (__m256d amount, 
     return _mm_max_ps (_mm_set1_ps (-1.0f), _mm_min_ps (_mm_set1_ps (1.0f), _mm256_cvtpd_ps (_mm256_mul_pd (amount, x))));
 }
 
+// cubicSample's steps on G groups of four samples side by side, group g at at[g] with its amounts and
+// dry shares: each pass waits for the one before, so the groups' passes interleave in program order
+// for the core to overlap them.
+template <int G>
+__attribute__ ((target ("avx"), always_inline)) inline void cubicGroups4 (double* const (&at)[G], const __m256d (&amount)[G],
+                                                                          const __m256d (&dry)[G], __m128 curveGain) noexcept
+{
+    __m256d x[G];
+    __m128 v[G];
+
+    for (int g = 0; g < G; ++g)
+    {
+        x[g] = _mm256_loadu_pd (at[g]);
+        v[g] = limitedProduct4 (amount[g], x[g]);
+    }
+
+    for (int pass = 0; pass < 3; ++pass)
+        for (int g = 0; g < G; ++g)
+            v[g] = cubicPass4 (v[g]);
+
+    for (int g = 0; g < G; ++g)
+        _mm256_storeu_pd (at[g], _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v[g], curveGain)), _mm256_mul_pd (dry[g], x[g])));
+}
+
 // cubicRun's steps on four samples at a time for processors with AVX; returns how many it took. With
 // amounts given, sample i takes amounts[i] in place of a and 1 - amounts[i] as its dry share.
 template <bool eachSampleItsAmount>
@@ -117,34 +141,31 @@ __attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples,
 
     int i = 0;
 
-    // Two groups of four side by side: each pass waits for the one before, so the groups' passes
-    // interleave in program order for the core to overlap them.
     for (; i + 8 <= numSamples; i += 8)
-    {
-        const auto amount0 = amountAt (i), dry0 = dryAt (i);
-        const auto amount1 = amountAt (i + 4), dry1 = dryAt (i + 4);
-        const auto x0 = _mm256_loadu_pd (samples + i);
-        const auto x1 = _mm256_loadu_pd (samples + i + 4);
-        auto v0 = limitedProduct4 (amount0, x0);
-        auto v1 = limitedProduct4 (amount1, x1);
-
-        for (int pass = 0; pass < 3; ++pass)
-        {
-            v0 = cubicPass4 (v0);
-            v1 = cubicPass4 (v1);
-        }
-
-        _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v0, curveGain)), _mm256_mul_pd (dry0, x0)));
-        _mm256_storeu_pd (samples + i + 4, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v1, curveGain)), _mm256_mul_pd (dry1, x1)));
-    }
+        cubicGroups4<2> ({ samples + i, samples + i + 4 }, { amountAt (i), amountAt (i + 4) }, { dryAt (i), dryAt (i + 4) }, curveGain);
 
     for (; i + 4 <= numSamples; i += 4)
-    {
-        const auto amount = amountAt (i), dry = dryAt (i);
-        const auto x = _mm256_loadu_pd (samples + i);
-        const auto v = cubicPass4 (cubicPass4 (cubicPass4 (limitedProduct4 (amount, x))));
-        _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v, curveGain)), _mm256_mul_pd (dry, x)));
-    }
+        cubicGroups4<1> ({ samples + i }, { amountAt (i) }, { dryAt (i) }, curveGain);
+
+    return i;
+}
+
+// cubicRun4<false> on two channels' runs together, their groups side by side; returns how many
+// samples of each it took.
+__attribute__ ((target ("avx"))) int cubicStereoRun4 (double* left, double* right, int numSamples, float a, double dryShare,
+                                                      float gain) noexcept
+{
+    const auto curveGain = _mm_set1_ps (gain);
+    const auto amount = _mm256_set1_pd ((double) a);
+    const auto dry = _mm256_set1_pd (dryShare);
+    int i = 0;
+
+    for (; i + 8 <= numSamples; i += 8)
+        cubicGroups4<4> ({ left + i, left + i + 4, right + i, right + i + 4 }, { amount, amount, amount, amount },
+                         { dry, dry, dry, dry }, curveGain);
+
+    for (; i + 4 <= numSamples; i += 4)
+        cubicGroups4<2> ({ left + i, right + i }, { amount, amount }, { dry, dry }, curveGain);
 
     return i;
 }
@@ -198,6 +219,20 @@ void cubicStereoSample (double& left, double& right, float leftAmount, float rig
 }
 #endif
 
+// cubicRun's steps from sample i on, two samples at a time where SSE2 is available.
+void cubicRunFrom (int i, double* samples, int numSamples, float a, double dryShare, float gain) noexcept
+{
+   #if defined (__SSE2__)
+    const CubicPair pair (a, dryShare, gain);
+
+    for (; i + 2 <= numSamples; i += 2)
+        _mm_storeu_pd (samples + i, pair.step (_mm_loadu_pd (samples + i)));
+   #endif
+
+    for (; i < numSamples; ++i)
+        samples[i] = cubicSample (samples[i], a, dryShare, gain);
+}
+
 // A settled cubic saturator on a run of samples: x becomes curve (a x) gain + (1 - a) x. Where AVX or
 // SSE2 is available four or two samples go through each step together, by exactly the scalar
 // operations (the compiler does not vectorise the mixed single and double precision steps itself).
@@ -211,15 +246,22 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
         i = cubicRun4<false> (samples, numSamples, nullptr, a, dryShare, gain);
    #endif
 
-   #if defined (__SSE2__)
-    const CubicPair pair (a, dryShare, gain);
+    cubicRunFrom (i, samples, numSamples, a, dryShare, gain);
+}
 
-    for (; i + 2 <= numSamples; i += 2)
-        _mm_storeu_pd (samples + i, pair.step (_mm_loadu_pd (samples + i)));
+// cubicRun on a left and a right run, with both channels' groups side by side where AVX is available.
+void cubicStereoRun (double* left, double* right, int numSamples, float a, float gain) noexcept
+{
+    const auto dryShare = static_cast<double> (1.0f - a);
+    int i = 0;
+
+   #if K407_WIDE_CUBIC
+    if (processorFeatures::avx)
+        i = cubicStereoRun4 (left, right, numSamples, a, dryShare, gain);
    #endif
 
-    for (; i < numSamples; ++i)
-        samples[i] = cubicSample (samples[i], a, dryShare, gain);
+    cubicRunFrom (i, left, numSamples, a, dryShare, gain);
+    cubicRunFrom (i, right, numSamples, a, dryShare, gain);
 }
 
 #if K407_SINE_FOLD_KERNEL
@@ -444,8 +486,8 @@ struct SeriesLanes
 // starting again from the curve's value at silence; states[g] takes the states before such a restart.
 // Returns the last state.
 template <int G>
-__attribute__ ((target ("avx2,fma"), noinline)) __m256d restartingFollowers (const SeriesLanes& lanes, __m256d state,
-                                                                             const __m256d (&e)[G], __m256d (&states)[G]) noexcept
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m256d restartingFollowers (__m256d complement, __m256d coefficient, __m256d state,
+                                                                                        const __m256d (&e)[G], __m256d (&states)[G]) noexcept
 {
     const auto magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
     const auto largest = _mm256_set1_pd (std::numeric_limits<double>::max());
@@ -453,12 +495,20 @@ __attribute__ ((target ("avx2,fma"), noinline)) __m256d restartingFollowers (con
 
     for (int g = 0; g < G; ++g)
     {
-        states[g] = state = _mm256_add_pd (_mm256_mul_pd (lanes.complement, e[g]), _mm256_mul_pd (lanes.coefficient, state));
+        states[g] = state = _mm256_add_pd (_mm256_mul_pd (complement, e[g]), _mm256_mul_pd (coefficient, state));
         const auto finite = _mm256_cmp_pd (_mm256_and_pd (state, magnitude), largest, _CMP_LE_OQ);
         state = _mm256_blendv_pd (rest, state, finite);
     }
 
     return state;
+}
+
+// restartingFollowers out of line, for the rare steps that need it.
+template <int G>
+__attribute__ ((target ("avx2,fma"), noinline)) __m256d restartingFollowersOutOfLine (__m256d complement, __m256d coefficient, __m256d state,
+                                                                                      const __m256d (&e)[G], __m256d (&states)[G]) noexcept
+{
+    return restartingFollowers (complement, coefficient, state, e, states);
 }
 
 // Frames of a stereo run from sample t, each as both channels twice: left, right, left, right.
@@ -542,23 +592,32 @@ __attribute__ ((target ("avx2,fma"))) inline void cubicThenFoldStep (const Serie
 
     fusedSine::foldGroups (v);
 
-    // The followers' recursion alone: a state that is not finite stays so for every later sample, so a
-    // finite last state means no follower needed a restart; otherwise the samples are followed again
-    // with the restarts.
     __m256d e[G], states[G];
-    const auto first = state;
 
     for (int g = 0; g < G; ++g)
-    {
         e[g] = _mm256_cvtps_pd (v[g]);
-        states[g] = state = _mm256_add_pd (_mm256_mul_pd (lanes.complement, e[g]), _mm256_mul_pd (lanes.coefficient, state));
+
+    if constexpr (G < 4)
+    {
+        // A few samples cost less with the check at each.
+        state = restartingFollowers (lanes.complement, lanes.coefficient, state, e, states);
     }
+    else
+    {
+        // The followers' recursion alone: a state that is not finite stays so for every later sample,
+        // so a finite last state means no follower needed a restart; otherwise the samples are
+        // followed again with the restarts.
+        const auto first = state;
 
-    const auto finite = _mm256_cmp_pd (_mm256_and_pd (state, _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff))),
-                                       _mm256_set1_pd (std::numeric_limits<double>::max()), _CMP_LE_OQ);
+        for (int g = 0; g < G; ++g)
+            states[g] = state = _mm256_add_pd (_mm256_mul_pd (lanes.complement, e[g]), _mm256_mul_pd (lanes.coefficient, state));
 
-    if (_mm256_movemask_pd (finite) != 0xf)
-        state = restartingFollowers (lanes, first, e, states);
+        const auto finite = _mm256_cmp_pd (_mm256_and_pd (state, _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff))),
+                                           _mm256_set1_pd (std::numeric_limits<double>::max()), _CMP_LE_OQ);
+
+        if (_mm256_movemask_pd (finite) != 0xf)
+            state = restartingFollowersOutOfLine (lanes.complement, lanes.coefficient, first, e, states);
+    }
 
     __m256d out[G];
 
@@ -760,11 +819,11 @@ void K_518::processStereoInTurn (double* left, double* right, int numSamples) no
     if (processRoutine == &K_518::bypassRoutine)
         return;
 
-    // Settled, the channels share nothing, so they may run one after the other.
+    // Settled, the channels share nothing, so they may run one after the other or side by side.
     if (! isGliding())
     {
-        processBlock (left, numSamples, 0);
-        processBlock (right, numSamples, 1);
+        double* channels[] = { left, right };
+        processChannels (juce::dsp::AudioBlock<double> (channels, 2, (size_t) numSamples));
         return;
     }
 
@@ -819,6 +878,14 @@ void K_518::processChannels (juce::dsp::AudioBlock<double> block)
         return;
     }
    #endif
+
+    // Settled, the first two may also take the cubic curve side by side.
+    if (channel == 0 && numChannels >= 2 && numSamples >= 4 && isSettledOn (&K_518::cubicCurve))
+    {
+        cubicStereoRun (block.getChannelPointer (0), block.getChannelPointer (1), numSamples,
+                        static_cast<float> (amountGlide.getTargetValue()), cubicCurveGain);
+        channel = 2;
+    }
 
     for (; channel < numChannels; ++channel)
         processBlock (block.getChannelPointer (static_cast<size_t> (channel)), numSamples, channel);

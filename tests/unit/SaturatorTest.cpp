@@ -503,8 +503,8 @@ TEST_F (SaturatorTest, AllChannelsAtOnceGiveExactlyWhatSampleBySampleProcessingG
         // a glide steps through each block's channels in turn.
         for (int start = 0, k = 0; start < buffer.getNumSamples(); ++k)
         {
-            const int lengths[] = { 1, 2, 3, 4, 7, 16, 64 };
-            const auto length = std::min (lengths[k % 7], buffer.getNumSamples() - start);
+            const int lengths[] = { 1, 2, 3, 4, 7, 13, 15, 16, 64 };
+            const auto length = std::min (lengths[k % (int) std::size (lengths)], buffer.getNumSamples() - start);
 
             for (int ch = 0; ch < c.channels; ++ch)
                 for (int i = start; i < start + length; ++i)
