@@ -109,6 +109,30 @@ __attribute__ ((target ("avx"), always_inline)) inline void cubicGroups4 (double
         _mm256_storeu_pd (at[g], _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v[g], curveGain)), _mm256_mul_pd (dry[g], x[g])));
 }
 
+// The amounts of the four samples from sample k: with eachSampleItsAmount amounts[k] ..., otherwise
+// the settled amount.
+template <bool eachSampleItsAmount>
+__attribute__ ((target ("avx"), always_inline)) inline __m256d amountsAt (const float* amounts, int k, __m256d settled) noexcept
+{
+    if constexpr (eachSampleItsAmount)
+        return _mm256_cvtps_pd (_mm_loadu_ps (amounts + k));
+
+    juce::ignoreUnused (amounts, k);
+    return settled;
+}
+
+// The dry shares of the four samples from sample k: with eachSampleItsAmount 1 - amounts[k] ...,
+// otherwise the settled dry share.
+template <bool eachSampleItsAmount>
+__attribute__ ((target ("avx"), always_inline)) inline __m256d dryAt (const float* amounts, int k, __m256d settled) noexcept
+{
+    if constexpr (eachSampleItsAmount)
+        return _mm256_cvtps_pd (_mm_sub_ps (_mm_set1_ps (1.0f), _mm_loadu_ps (amounts + k)));
+
+    juce::ignoreUnused (amounts, k);
+    return settled;
+}
+
 // cubicRun's steps on four samples at a time for processors with AVX; returns how many it took. With
 // amounts given, sample i takes amounts[i] in place of a and 1 - amounts[i] as its dry share.
 template <bool eachSampleItsAmount>
@@ -116,44 +140,27 @@ __attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples,
                                                 float gain) noexcept
 {
     const auto curveGain = _mm_set1_ps (gain);
-
-    const auto settledAmount = _mm256_set1_pd ((double) a);
-    const auto settledDry = _mm256_set1_pd (dryShare);
-
-    // The amount and the dry share of the four samples from sample k.
-    auto amountAt = [amounts, settledAmount] (int k) __attribute__ ((target ("avx")))
-    {
-        if constexpr (eachSampleItsAmount)
-            return _mm256_cvtps_pd (_mm_loadu_ps (amounts + k));
-
-        juce::ignoreUnused (k);
-        return settledAmount;
-    };
-
-    auto dryAt = [amounts, settledDry] (int k) __attribute__ ((target ("avx")))
-    {
-        if constexpr (eachSampleItsAmount)
-            return _mm256_cvtps_pd (_mm_sub_ps (_mm_set1_ps (1.0f), _mm_loadu_ps (amounts + k)));
-
-        juce::ignoreUnused (k);
-        return settledDry;
-    };
-
+    const auto amount = _mm256_set1_pd ((double) a);
+    const auto dry = _mm256_set1_pd (dryShare);
     int i = 0;
 
     for (; i + 8 <= numSamples; i += 8)
-        cubicGroups4<2> ({ samples + i, samples + i + 4 }, { amountAt (i), amountAt (i + 4) }, { dryAt (i), dryAt (i + 4) }, curveGain);
+        cubicGroups4<2> ({ samples + i, samples + i + 4 },
+                         { amountsAt<eachSampleItsAmount> (amounts, i, amount), amountsAt<eachSampleItsAmount> (amounts, i + 4, amount) },
+                         { dryAt<eachSampleItsAmount> (amounts, i, dry), dryAt<eachSampleItsAmount> (amounts, i + 4, dry) }, curveGain);
 
     for (; i + 4 <= numSamples; i += 4)
-        cubicGroups4<1> ({ samples + i }, { amountAt (i) }, { dryAt (i) }, curveGain);
+        cubicGroups4<1> ({ samples + i }, { amountsAt<eachSampleItsAmount> (amounts, i, amount) },
+                         { dryAt<eachSampleItsAmount> (amounts, i, dry) }, curveGain);
 
     return i;
 }
 
-// cubicRun4<false> on two channels' runs together, their groups side by side; returns how many
-// samples of each it took.
-__attribute__ ((target ("avx"))) int cubicStereoRun4 (double* left, double* right, int numSamples, float a, double dryShare,
-                                                      float gain) noexcept
+// cubicRun4 on two channels' runs together, their groups side by side, with amounts given each
+// channel's own; returns how many samples of each it took.
+template <bool eachSampleItsAmount>
+__attribute__ ((target ("avx"))) int cubicStereoRun4 (double* left, double* right, int numSamples, const float* leftAmounts,
+                                                      const float* rightAmounts, float a, double dryShare, float gain) noexcept
 {
     const auto curveGain = _mm_set1_ps (gain);
     const auto amount = _mm256_set1_pd ((double) a);
@@ -161,13 +168,35 @@ __attribute__ ((target ("avx"))) int cubicStereoRun4 (double* left, double* righ
     int i = 0;
 
     for (; i + 8 <= numSamples; i += 8)
-        cubicGroups4<4> ({ left + i, left + i + 4, right + i, right + i + 4 }, { amount, amount, amount, amount },
-                         { dry, dry, dry, dry }, curveGain);
+        cubicGroups4<4> ({ left + i, left + i + 4, right + i, right + i + 4 },
+                         { amountsAt<eachSampleItsAmount> (leftAmounts, i, amount), amountsAt<eachSampleItsAmount> (leftAmounts, i + 4, amount),
+                           amountsAt<eachSampleItsAmount> (rightAmounts, i, amount), amountsAt<eachSampleItsAmount> (rightAmounts, i + 4, amount) },
+                         { dryAt<eachSampleItsAmount> (leftAmounts, i, dry), dryAt<eachSampleItsAmount> (leftAmounts, i + 4, dry),
+                           dryAt<eachSampleItsAmount> (rightAmounts, i, dry), dryAt<eachSampleItsAmount> (rightAmounts, i + 4, dry) },
+                         curveGain);
 
     for (; i + 4 <= numSamples; i += 4)
-        cubicGroups4<2> ({ left + i, right + i }, { amount, amount }, { dry, dry }, curveGain);
+        cubicGroups4<2> ({ left + i, right + i },
+                         { amountsAt<eachSampleItsAmount> (leftAmounts, i, amount), amountsAt<eachSampleItsAmount> (rightAmounts, i, amount) },
+                         { dryAt<eachSampleItsAmount> (leftAmounts, i, dry), dryAt<eachSampleItsAmount> (rightAmounts, i, dry) }, curveGain);
 
     return i;
+}
+
+// The gliding cubic curve on a run's samples from sample i on, sample k at amounts[k].
+void glideCubicFrom (int i, double* run, int length, const float* amounts, float gain) noexcept
+{
+    for (; i < length; ++i)
+        run[i] = cubicSample (run[i], amounts[i], static_cast<double> (1.0f - amounts[i]), gain);
+}
+
+// The gliding cubic curve on a left and a right run side by side, sample k of each at its channel's
+// amounts[k].
+void glideCubicPair (double* left, double* right, int numSamples, const float* leftAmounts, const float* rightAmounts, float gain) noexcept
+{
+    const auto i = cubicStereoRun4<true> (left, right, numSamples, leftAmounts, rightAmounts, 0.0f, 0.0, gain);
+    glideCubicFrom (i, left, numSamples, leftAmounts, gain);
+    glideCubicFrom (i, right, numSamples, rightAmounts, gain);
 }
 
 #endif
@@ -257,7 +286,7 @@ void cubicStereoRun (double* left, double* right, int numSamples, float a, float
 
    #if K407_WIDE_CUBIC
     if (processorFeatures::avx)
-        i = cubicStereoRun4 (left, right, numSamples, a, dryShare, gain);
+        i = cubicStereoRun4<false> (left, right, numSamples, nullptr, nullptr, a, dryShare, gain);
    #endif
 
     cubicRunFrom (i, left, numSamples, a, dryShare, gain);
@@ -887,6 +916,16 @@ void K_518::processChannels (juce::dsp::AudioBlock<double> block)
         channel = 2;
     }
 
+   #if K407_WIDE_CUBIC
+    // Gliding, the first two take their runs' amounts in turn and then the curve side by side.
+    if (channel == 0 && numChannels >= 2 && numSamples >= 4 && numSamples <= glideRunLength && processRoutine == &K_518::activeRoutine
+        && isGliding() && curveFunction == &K_518::cubicCurve && processorFeatures::avx)
+    {
+        glideCubicStereo (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+        channel = 2;
+    }
+   #endif
+
     for (; channel < numChannels; ++channel)
         processBlock (block.getChannelPointer (static_cast<size_t> (channel)), numSamples, channel);
 }
@@ -997,9 +1036,19 @@ void K_518::glideCubic (double* samples, int numSamples) noexcept
         for (int i = 0; i < length; ++i)
             amounts[i] = static_cast<float> (amountGlide.getNextValue());
 
-        for (int i = cubicRun4<true> (run, length, amounts, 0.0f, 0.0, cubicCurveGain); i < length; ++i)
-            run[i] = cubicSample (run[i], amounts[i], static_cast<double> (1.0f - amounts[i]), cubicCurveGain);
+        glideCubicFrom (cubicRun4<true> (run, length, amounts, 0.0f, 0.0, cubicCurveGain), run, length, amounts, cubicCurveGain);
     }
+}
+
+void K_518::glideCubicStereo (double* left, double* right, int numSamples) noexcept
+{
+    alignas (16) float amounts[2][glideRunLength];
+
+    for (auto& channelAmounts : amounts)
+        for (int i = 0; i < numSamples; ++i)
+            channelAmounts[i] = static_cast<float> (amountGlide.getNextValue());
+
+    glideCubicPair (left, right, numSamples, amounts[0], amounts[1], cubicCurveGain);
 }
 
 void K_518::glideCubicInTurn (double* left, double* right, int numSamples) noexcept
@@ -1014,14 +1063,7 @@ void K_518::glideCubicInTurn (double* left, double* right, int numSamples) noexc
             for (auto& channelAmounts : amounts)
                 channelAmounts[i] = static_cast<float> (amountGlide.getNextValue());
 
-        for (int c = 0; c < 2; ++c)
-        {
-            auto* run = (c == 0 ? left : right) + start;
-            const auto* runAmounts = amounts[c];
-
-            for (int i = cubicRun4<true> (run, length, runAmounts, 0.0f, 0.0, cubicCurveGain); i < length; ++i)
-                run[i] = cubicSample (run[i], runAmounts[i], static_cast<double> (1.0f - runAmounts[i]), cubicCurveGain);
-        }
+        glideCubicPair (left + start, right + start, length, amounts[0], amounts[1], cubicCurveGain);
     }
 }
 #endif

@@ -109,6 +109,10 @@ private:
     // The gliding cubic curve on a run: each sample takes the glide's next amount, as activeRoutine
     // does, and the curve then runs on four samples at a time.
     void glideCubic (double* samples, int numSamples) noexcept;
+    // The gliding cubic curve on a stereo run of at most one run of amounts, the left channel's samples
+    // taking the glide's amounts and then the right's, as processChannels takes them, the curve then
+    // running on both channels side by side.
+    void glideCubicStereo (double* left, double* right, int numSamples) noexcept;
     // The gliding cubic curve on a stereo run whose samples take the glide's amounts in turn, left
     // then right, the curve then running on four samples of a channel at a time.
     void glideCubicInTurn (double* left, double* right, int numSamples) noexcept;
