@@ -37,8 +37,10 @@ void settledHarmonics (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
-// A settled cubic saturator on stereo host blocks of the given length.
-void settledCubic (benchmark::State& state)
+// A cubic saturator on stereo host blocks of the given length, settled or (with a new amount every
+// block) gliding.
+template <bool gliding>
+void cubicSaturator (benchmark::State& state)
 {
     constexpr double rate = 44100.0;
     const auto blockSize = static_cast<int> (state.range (0));
@@ -46,12 +48,19 @@ void settledCubic (benchmark::State& state)
     host.setSampleRate (rate);
     K_518 saturator (&host);
     saturator.setCurve (0);
+
+    if constexpr (gliding)
+        saturator.prepare ({ rate, (juce::uint32) blockSize, 2 });
+
     saturator.setAmount (0.6f);
     juce::AudioBuffer<double> block (2, blockSize);
     long sample = 0;
 
     for (auto _ : state)
     {
+        if constexpr (gliding)
+            saturator.setAmount ((sample / blockSize) % 2 == 0 ? 0.6f : 0.7f);
+
         for (int i = 0; i < blockSize; ++i, ++sample)
             for (int c = 0; c < 2; ++c)
                 block.setSample (c, i, 1.5 * (double) ((sample * (c + 3)) % 101 - 50) / 50.0);
@@ -65,4 +74,5 @@ void settledCubic (benchmark::State& state)
 } // namespace
 
 BENCHMARK (settledHarmonics)->Arg (1)->Arg (16)->Arg (512);
-BENCHMARK (settledCubic)->Arg (1)->Arg (16)->Arg (512);
+BENCHMARK_TEMPLATE (cubicSaturator, false)->Arg (1)->Arg (16)->Arg (512);
+BENCHMARK_TEMPLATE (cubicSaturator, true)->Arg (1)->Arg (16)->Arg (512);

@@ -1009,6 +1009,17 @@ bool K_518::cubicThenFoldStereo (const std::array<K_518*, 2>& cubics, const std:
    #endif
 }
 
+template <typename Store>
+void K_518::takeGlideAmounts (int count, Store&& store) noexcept
+{
+    auto glide = amountGlide;
+
+    for (int k = 0; k < count; ++k)
+        store (k, static_cast<float> (glide.getNextValue()));
+
+    amountGlide = glide;
+}
+
 #if defined (__SSE2__)
 void K_518::cubicShortStereoRun (double* left, double* right, int numSamples) noexcept
 {
@@ -1033,8 +1044,7 @@ void K_518::glideCubic (double* samples, int numSamples) noexcept
         const auto length = std::min (glideRunLength, numSamples - start);
         auto* run = samples + start;
 
-        for (int i = 0; i < length; ++i)
-            amounts[i] = static_cast<float> (amountGlide.getNextValue());
+        takeGlideAmounts (length, [&amounts] (int k, float a) { amounts[k] = a; });
 
         glideCubicFrom (cubicRun4<true> (run, length, amounts, 0.0f, 0.0, cubicCurveGain), run, length, amounts, cubicCurveGain);
     }
@@ -1045,8 +1055,7 @@ void K_518::glideCubicStereo (double* left, double* right, int numSamples) noexc
     alignas (16) float amounts[2][glideRunLength];
 
     for (auto& channelAmounts : amounts)
-        for (int i = 0; i < numSamples; ++i)
-            channelAmounts[i] = static_cast<float> (amountGlide.getNextValue());
+        takeGlideAmounts (numSamples, [&channelAmounts] (int k, float a) { channelAmounts[k] = a; });
 
     glideCubicPair (left, right, numSamples, amounts[0], amounts[1], cubicCurveGain);
 }
@@ -1059,9 +1068,8 @@ void K_518::glideCubicInTurn (double* left, double* right, int numSamples) noexc
     {
         const auto length = std::min (glideRunLength, numSamples - start);
 
-        for (int i = 0; i < length; ++i)
-            for (auto& channelAmounts : amounts)
-                channelAmounts[i] = static_cast<float> (amountGlide.getNextValue());
+        // The samples take the amounts in turn, left then right.
+        takeGlideAmounts (2 * length, [&amounts] (int k, float a) { amounts[k % 2][k / 2] = a; });
 
         glideCubicPair (left + start, right + start, length, amounts[0], amounts[1], cubicCurveGain);
     }
