@@ -1069,7 +1069,7 @@ void K_518::glideCubicInTurn (double* left, double* right, int numSamples) noexc
         const auto length = std::min (glideRunLength, numSamples - start);
 
         // The samples take the amounts in turn, left then right.
-        takeGlideAmounts (2 * length, [&amounts] (int k, float a) { amounts[k % 2][k / 2] = a; });
+        takeGlideAmounts (2 * length, [&amounts] (int k, float a) { amounts[k & 1][k >> 1] = a; });
 
         glideCubicPair (left + start, right + start, length, amounts[0], amounts[1], cubicCurveGain);
     }
