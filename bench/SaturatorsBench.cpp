@@ -38,8 +38,8 @@ void settledHarmonics (benchmark::State& state)
 }
 
 // A cubic saturator on stereo host blocks of the given length, settled or (with a new amount every
-// block) gliding.
-template <bool gliding>
+// block) gliding, channel by channel or with the samples of both in turn.
+template <bool gliding, bool inTurn = false>
 void cubicSaturator (benchmark::State& state)
 {
     constexpr double rate = 44100.0;
@@ -65,7 +65,10 @@ void cubicSaturator (benchmark::State& state)
             for (int c = 0; c < 2; ++c)
                 block.setSample (c, i, 1.5 * (double) ((sample * (c + 3)) % 101 - 50) / 50.0);
 
-        saturator.processChannels (block);
+        if constexpr (inTurn)
+            saturator.processStereoInTurn (block.getWritePointer (0), block.getWritePointer (1), blockSize);
+        else
+            saturator.processChannels (block);
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 
@@ -76,3 +79,4 @@ void cubicSaturator (benchmark::State& state)
 BENCHMARK (settledHarmonics)->Arg (1)->Arg (16)->Arg (512);
 BENCHMARK_TEMPLATE (cubicSaturator, false)->Arg (1)->Arg (16)->Arg (512);
 BENCHMARK_TEMPLATE (cubicSaturator, true)->Arg (1)->Arg (16)->Arg (512);
+BENCHMARK_TEMPLATE (cubicSaturator, true, true)->Arg (1)->Arg (16)->Arg (512);
