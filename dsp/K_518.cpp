@@ -85,6 +85,54 @@ __attribute__ ((target ("avx"))) inline __m128 limitedProduct4 (__m256d amount, 
     return _mm_max_ps (_mm_set1_ps (-1.0f), _mm_min_ps (_mm_set1_ps (1.0f), _mm256_cvtpd_ps (_mm256_mul_pd (amount, x))));
 }
 
+// cubicSample's steps on G groups of four samples side by side, group g at at[g] with its amounts and
+// dry shares: each pass waits for the one before, so the groups' passes interleave in program order
+// for the core to overlap them.
+template <int G>
+__attribute__ ((target ("avx"), always_inline)) inline void cubicGroups4 (double* const (&at)[G], const __m256d (&amount)[G],
+                                                                          const __m256d (&dry)[G], __m128 curveGain) noexcept
+{
+    __m256d x[G];
+    __m128 v[G];
+
+    for (int g = 0; g < G; ++g)
+    {
+        x[g] = _mm256_loadu_pd (at[g]);
+        v[g] = limitedProduct4 (amount[g], x[g]);
+    }
+
+    for (int pass = 0; pass < 3; ++pass)
+        for (int g = 0; g < G; ++g)
+            v[g] = cubicPass4 (v[g]);
+
+    for (int g = 0; g < G; ++g)
+        _mm256_storeu_pd (at[g], _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v[g], curveGain)), _mm256_mul_pd (dry[g], x[g])));
+}
+
+// The amounts of the four samples from sample k: with eachSampleItsAmount amounts[k] ..., otherwise
+// the settled amount.
+template <bool eachSampleItsAmount>
+__attribute__ ((target ("avx"), always_inline)) inline __m256d amountsAt (const float* amounts, int k, __m256d settled) noexcept
+{
+    if constexpr (eachSampleItsAmount)
+        return _mm256_cvtps_pd (_mm_loadu_ps (amounts + k));
+
+    juce::ignoreUnused (amounts, k);
+    return settled;
+}
+
+// The dry shares of the four samples from sample k: with eachSampleItsAmount 1 - amounts[k] ...,
+// otherwise the settled dry share.
+template <bool eachSampleItsAmount>
+__attribute__ ((target ("avx"), always_inline)) inline __m256d dryAt (const float* amounts, int k, __m256d settled) noexcept
+{
+    if constexpr (eachSampleItsAmount)
+        return _mm256_cvtps_pd (_mm_sub_ps (_mm_set1_ps (1.0f), _mm_loadu_ps (amounts + k)));
+
+    juce::ignoreUnused (amounts, k);
+    return settled;
+}
+
 // cubicRun's steps on four samples at a time for processors with AVX; returns how many it took. With
 // amounts given, sample i takes amounts[i] in place of a and 1 - amounts[i] as its dry share.
 template <bool eachSampleItsAmount>
@@ -92,61 +140,63 @@ __attribute__ ((target ("avx"))) int cubicRun4 (double* samples, int numSamples,
                                                 float gain) noexcept
 {
     const auto curveGain = _mm_set1_ps (gain);
-
-    const auto settledAmount = _mm256_set1_pd ((double) a);
-    const auto settledDry = _mm256_set1_pd (dryShare);
-
-    // The amount and the dry share of the four samples from sample k.
-    auto amountAt = [amounts, settledAmount] (int k) __attribute__ ((target ("avx")))
-    {
-        if constexpr (eachSampleItsAmount)
-            return _mm256_cvtps_pd (_mm_loadu_ps (amounts + k));
-
-        juce::ignoreUnused (k);
-        return settledAmount;
-    };
-
-    auto dryAt = [amounts, settledDry] (int k) __attribute__ ((target ("avx")))
-    {
-        if constexpr (eachSampleItsAmount)
-            return _mm256_cvtps_pd (_mm_sub_ps (_mm_set1_ps (1.0f), _mm_loadu_ps (amounts + k)));
-
-        juce::ignoreUnused (k);
-        return settledDry;
-    };
-
+    const auto amount = _mm256_set1_pd ((double) a);
+    const auto dry = _mm256_set1_pd (dryShare);
     int i = 0;
 
-    // Two groups of four side by side: each pass waits for the one before, so the groups' passes
-    // interleave in program order for the core to overlap them.
     for (; i + 8 <= numSamples; i += 8)
-    {
-        const auto amount0 = amountAt (i), dry0 = dryAt (i);
-        const auto amount1 = amountAt (i + 4), dry1 = dryAt (i + 4);
-        const auto x0 = _mm256_loadu_pd (samples + i);
-        const auto x1 = _mm256_loadu_pd (samples + i + 4);
-        auto v0 = limitedProduct4 (amount0, x0);
-        auto v1 = limitedProduct4 (amount1, x1);
-
-        for (int pass = 0; pass < 3; ++pass)
-        {
-            v0 = cubicPass4 (v0);
-            v1 = cubicPass4 (v1);
-        }
-
-        _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v0, curveGain)), _mm256_mul_pd (dry0, x0)));
-        _mm256_storeu_pd (samples + i + 4, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v1, curveGain)), _mm256_mul_pd (dry1, x1)));
-    }
+        cubicGroups4<2> ({ samples + i, samples + i + 4 },
+                         { amountsAt<eachSampleItsAmount> (amounts, i, amount), amountsAt<eachSampleItsAmount> (amounts, i + 4, amount) },
+                         { dryAt<eachSampleItsAmount> (amounts, i, dry), dryAt<eachSampleItsAmount> (amounts, i + 4, dry) }, curveGain);
 
     for (; i + 4 <= numSamples; i += 4)
-    {
-        const auto amount = amountAt (i), dry = dryAt (i);
-        const auto x = _mm256_loadu_pd (samples + i);
-        const auto v = cubicPass4 (cubicPass4 (cubicPass4 (limitedProduct4 (amount, x))));
-        _mm256_storeu_pd (samples + i, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (v, curveGain)), _mm256_mul_pd (dry, x)));
-    }
+        cubicGroups4<1> ({ samples + i }, { amountsAt<eachSampleItsAmount> (amounts, i, amount) },
+                         { dryAt<eachSampleItsAmount> (amounts, i, dry) }, curveGain);
 
     return i;
+}
+
+// cubicRun4 on two channels' runs together, their groups side by side, with amounts given each
+// channel's own; returns how many samples of each it took.
+template <bool eachSampleItsAmount>
+__attribute__ ((target ("avx"))) int cubicStereoRun4 (double* left, double* right, int numSamples, const float* leftAmounts,
+                                                      const float* rightAmounts, float a, double dryShare, float gain) noexcept
+{
+    const auto curveGain = _mm_set1_ps (gain);
+    const auto amount = _mm256_set1_pd ((double) a);
+    const auto dry = _mm256_set1_pd (dryShare);
+    int i = 0;
+
+    for (; i + 8 <= numSamples; i += 8)
+        cubicGroups4<4> ({ left + i, left + i + 4, right + i, right + i + 4 },
+                         { amountsAt<eachSampleItsAmount> (leftAmounts, i, amount), amountsAt<eachSampleItsAmount> (leftAmounts, i + 4, amount),
+                           amountsAt<eachSampleItsAmount> (rightAmounts, i, amount), amountsAt<eachSampleItsAmount> (rightAmounts, i + 4, amount) },
+                         { dryAt<eachSampleItsAmount> (leftAmounts, i, dry), dryAt<eachSampleItsAmount> (leftAmounts, i + 4, dry),
+                           dryAt<eachSampleItsAmount> (rightAmounts, i, dry), dryAt<eachSampleItsAmount> (rightAmounts, i + 4, dry) },
+                         curveGain);
+
+    for (; i + 4 <= numSamples; i += 4)
+        cubicGroups4<2> ({ left + i, right + i },
+                         { amountsAt<eachSampleItsAmount> (leftAmounts, i, amount), amountsAt<eachSampleItsAmount> (rightAmounts, i, amount) },
+                         { dryAt<eachSampleItsAmount> (leftAmounts, i, dry), dryAt<eachSampleItsAmount> (rightAmounts, i, dry) }, curveGain);
+
+    return i;
+}
+
+// The gliding cubic curve on a run's samples from sample i on, sample k at amounts[k].
+void glideCubicFrom (int i, double* run, int length, const float* amounts, float gain) noexcept
+{
+    for (; i < length; ++i)
+        run[i] = cubicSample (run[i], amounts[i], static_cast<double> (1.0f - amounts[i]), gain);
+}
+
+// The gliding cubic curve on a left and a right run side by side, sample k of each at its channel's
+// amounts[k].
+void glideCubicPair (double* left, double* right, int numSamples, const float* leftAmounts, const float* rightAmounts, float gain) noexcept
+{
+    const auto i = cubicStereoRun4<true> (left, right, numSamples, leftAmounts, rightAmounts, 0.0f, 0.0, gain);
+    glideCubicFrom (i, left, numSamples, leftAmounts, gain);
+    glideCubicFrom (i, right, numSamples, rightAmounts, gain);
 }
 
 #endif
@@ -198,6 +248,20 @@ void cubicStereoSample (double& left, double& right, float leftAmount, float rig
 }
 #endif
 
+// cubicRun's steps from sample i on, two samples at a time where SSE2 is available.
+void cubicRunFrom (int i, double* samples, int numSamples, float a, double dryShare, float gain) noexcept
+{
+   #if defined (__SSE2__)
+    const CubicPair pair (a, dryShare, gain);
+
+    for (; i + 2 <= numSamples; i += 2)
+        _mm_storeu_pd (samples + i, pair.step (_mm_loadu_pd (samples + i)));
+   #endif
+
+    for (; i < numSamples; ++i)
+        samples[i] = cubicSample (samples[i], a, dryShare, gain);
+}
+
 // A settled cubic saturator on a run of samples: x becomes curve (a x) gain + (1 - a) x. Where AVX or
 // SSE2 is available four or two samples go through each step together, by exactly the scalar
 // operations (the compiler does not vectorise the mixed single and double precision steps itself).
@@ -211,15 +275,22 @@ void cubicRun (double* samples, int numSamples, float a, float gain) noexcept
         i = cubicRun4<false> (samples, numSamples, nullptr, a, dryShare, gain);
    #endif
 
-   #if defined (__SSE2__)
-    const CubicPair pair (a, dryShare, gain);
+    cubicRunFrom (i, samples, numSamples, a, dryShare, gain);
+}
 
-    for (; i + 2 <= numSamples; i += 2)
-        _mm_storeu_pd (samples + i, pair.step (_mm_loadu_pd (samples + i)));
+// cubicRun on a left and a right run, with both channels' groups side by side where AVX is available.
+void cubicStereoRun (double* left, double* right, int numSamples, float a, float gain) noexcept
+{
+    const auto dryShare = static_cast<double> (1.0f - a);
+    int i = 0;
+
+   #if K407_WIDE_CUBIC
+    if (processorFeatures::avx)
+        i = cubicStereoRun4<false> (left, right, numSamples, nullptr, nullptr, a, dryShare, gain);
    #endif
 
-    for (; i < numSamples; ++i)
-        samples[i] = cubicSample (samples[i], a, dryShare, gain);
+    cubicRunFrom (i, left, numSamples, a, dryShare, gain);
+    cubicRunFrom (i, right, numSamples, a, dryShare, gain);
 }
 
 #if K407_SINE_FOLD_KERNEL
@@ -440,6 +511,88 @@ struct SeriesLanes
     __m256d cubicAmount, cubicDry, foldAmount, foldDry, coefficient, complement;
 };
 
+// The four paths' followers over G samples' raw values e[g] in turn, each follower that is not finite
+// starting again from the curve's value at silence; states[g] takes the states before such a restart.
+// Returns the last state.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m256d restartingFollowers (__m256d complement, __m256d coefficient, __m256d state,
+                                                                                        const __m256d (&e)[G], __m256d (&states)[G]) noexcept
+{
+    const auto magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
+    const auto largest = _mm256_set1_pd (std::numeric_limits<double>::max());
+    const auto rest = _mm256_set1_pd ((double) sineFoldRestValue);
+
+    for (int g = 0; g < G; ++g)
+    {
+        states[g] = state = _mm256_add_pd (_mm256_mul_pd (complement, e[g]), _mm256_mul_pd (coefficient, state));
+        const auto finite = _mm256_cmp_pd (_mm256_and_pd (state, magnitude), largest, _CMP_LE_OQ);
+        state = _mm256_blendv_pd (rest, state, finite);
+    }
+
+    return state;
+}
+
+// restartingFollowers out of line, for the rare steps that need it.
+template <int G>
+__attribute__ ((target ("avx2,fma"), noinline)) __m256d restartingFollowersOutOfLine (__m256d complement, __m256d coefficient, __m256d state,
+                                                                                      const __m256d (&e)[G], __m256d (&states)[G]) noexcept
+{
+    return restartingFollowers (complement, coefficient, state, e, states);
+}
+
+// Frames of a stereo run from sample t, each as both channels twice: left, right, left, right.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void loadFrames (const std::array<const double*, 2>& input, int t,
+                                                                            __m256d (&x)[G]) noexcept
+{
+    int g = 0;
+
+    for (; g + 4 <= G; g += 4)
+    {
+        const auto left = _mm256_loadu_pd (input[0] + t + g), right = _mm256_loadu_pd (input[1] + t + g);
+        const auto evenFrames = _mm256_unpacklo_pd (left, right), oddFrames = _mm256_unpackhi_pd (left, right);
+        x[g] = _mm256_permute2f128_pd (evenFrames, evenFrames, 0x00);
+        x[g + 1] = _mm256_permute2f128_pd (oddFrames, oddFrames, 0x00);
+        x[g + 2] = _mm256_permute2f128_pd (evenFrames, evenFrames, 0x11);
+        x[g + 3] = _mm256_permute2f128_pd (oddFrames, oddFrames, 0x11);
+    }
+
+    for (; g < G; ++g)
+    {
+        const auto frame = _mm_set_pd (input[1][t + g], input[0][t + g]);
+        x[g] = _mm256_insertf128_pd (_mm256_castpd128_pd256 (frame), frame, 1);
+    }
+}
+
+// Each of G samples' four lanes into its path's output from sample t.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void storeLanes (const __m256d (&out)[G],
+                                                                            const std::array<std::array<double*, 2>, 2>& outputs,
+                                                                            int t) noexcept
+{
+    int g = 0;
+
+    for (; g + 4 <= G; g += 4)
+    {
+        const auto a = _mm256_unpacklo_pd (out[g], out[g + 1]), b = _mm256_unpackhi_pd (out[g], out[g + 1]);
+        const auto c = _mm256_unpacklo_pd (out[g + 2], out[g + 3]), d = _mm256_unpackhi_pd (out[g + 2], out[g + 3]);
+        _mm256_storeu_pd (outputs[0][0] + t + g, _mm256_permute2f128_pd (a, c, 0x20));
+        _mm256_storeu_pd (outputs[0][1] + t + g, _mm256_permute2f128_pd (b, d, 0x20));
+        _mm256_storeu_pd (outputs[1][0] + t + g, _mm256_permute2f128_pd (a, c, 0x31));
+        _mm256_storeu_pd (outputs[1][1] + t + g, _mm256_permute2f128_pd (b, d, 0x31));
+    }
+
+    for (; g < G; ++g)
+    {
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, out[g]);
+        outputs[0][0][t + g] = lanes[0];
+        outputs[0][1][t + g] = lanes[1];
+        outputs[1][0][t + g] = lanes[2];
+        outputs[1][1][t + g] = lanes[3];
+    }
+}
+
 // cubicThenFoldStereo on G consecutive samples from sample t: the steps of cubicRun4, foldGroups and
 // lowCutFold on the four paths side by side, the G samples' groups together, then the low cuts in order.
 template <int G>
@@ -450,13 +603,10 @@ __attribute__ ((target ("avx2,fma"))) inline void cubicThenFoldStep (const Serie
 {
     __m256d x[G], y[G];
     __m128 v[G];
+    loadFrames (input, t, x);
 
     for (int g = 0; g < G; ++g)
-    {
-        const auto frame = _mm_set_pd (input[1][t + g], input[0][t + g]);
-        x[g] = _mm256_insertf128_pd (_mm256_castpd128_pd256 (frame), frame, 1);
         v[g] = limitedProduct4 (lanes.cubicAmount, x[g]);
-    }
 
     for (int pass = 0; pass < 3; ++pass)
         for (int g = 0; g < G; ++g)
@@ -471,28 +621,42 @@ __attribute__ ((target ("avx2,fma"))) inline void cubicThenFoldStep (const Serie
 
     fusedSine::foldGroups (v);
 
-    const auto magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
-    const auto largest = _mm256_set1_pd (std::numeric_limits<double>::max());
-    const auto rest = _mm256_set1_pd ((double) sineFoldRestValue);
+    __m256d e[G], states[G];
+
+    for (int g = 0; g < G; ++g)
+        e[g] = _mm256_cvtps_pd (v[g]);
+
+    if constexpr (G < 4)
+    {
+        // A few samples cost less with the check at each.
+        state = restartingFollowers (lanes.complement, lanes.coefficient, state, e, states);
+    }
+    else
+    {
+        // The followers' recursion alone: a state that is not finite stays so for every later sample,
+        // so a finite last state means no follower needed a restart; otherwise the samples are
+        // followed again with the restarts.
+        const auto first = state;
+
+        for (int g = 0; g < G; ++g)
+            states[g] = state = _mm256_add_pd (_mm256_mul_pd (lanes.complement, e[g]), _mm256_mul_pd (lanes.coefficient, state));
+
+        const auto finite = _mm256_cmp_pd (_mm256_and_pd (state, _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff))),
+                                           _mm256_set1_pd (std::numeric_limits<double>::max()), _CMP_LE_OQ);
+
+        if (_mm256_movemask_pd (finite) != 0xf)
+            state = restartingFollowersOutOfLine (lanes.complement, lanes.coefficient, first, e, states);
+    }
+
+    __m256d out[G];
 
     for (int g = 0; g < G; ++g)
     {
-        const auto e = _mm256_cvtps_pd (v[g]);
-        state = _mm256_add_pd (_mm256_mul_pd (lanes.complement, e), _mm256_mul_pd (lanes.coefficient, state));
-        const auto r = _mm256_cvtpd_ps (_mm256_sub_pd (e, state));
-        alignas (32) double out[4];
-        _mm256_store_pd (out, _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (_mm_set1_ps (K_518::sineFoldCurveGain), r)),
-                                             _mm256_mul_pd (lanes.foldDry, y[g])));
-
-        // A follower that is not finite starts again from the curve's value at silence.
-        const auto finite = _mm256_cmp_pd (_mm256_and_pd (state, magnitude), largest, _CMP_LE_OQ);
-        state = _mm256_blendv_pd (rest, state, finite);
-
-        outputs[0][0][t + g] = out[0];
-        outputs[0][1][t + g] = out[1];
-        outputs[1][0][t + g] = out[2];
-        outputs[1][1][t + g] = out[3];
+        const auto r = _mm256_cvtpd_ps (_mm256_sub_pd (e[g], states[g]));
+        out[g] = _mm256_add_pd (_mm256_cvtps_pd (_mm_mul_ps (_mm_set1_ps (K_518::sineFoldCurveGain), r)), _mm256_mul_pd (lanes.foldDry, y[g]));
     }
+
+    storeLanes (out, outputs, t);
 }
 
 // cubicThenFoldStereo on a run; the followers' states come from and return to settings.state.
@@ -507,8 +671,16 @@ __attribute__ ((target ("avx2,fma"))) void runCubicThenFoldStereo (SeriesLaneSet
     auto state = _mm256_load_pd (settings.state);
     int t = 0;
 
-    for (; t + 4 <= numSamples; t += 4)
+    // Eight samples' chains of dependent steps side by side keep the core busy; only the followers
+    // wait for the sample before.
+    for (; t + 8 <= numSamples; t += 8)
+        cubicThenFoldStep<8> (lanes, state, input, outputs, t);
+
+    if (t + 4 <= numSamples)
+    {
         cubicThenFoldStep<4> (lanes, state, input, outputs, t);
+        t += 4;
+    }
 
     switch (numSamples - t)
     {
@@ -676,11 +848,11 @@ void K_518::processStereoInTurn (double* left, double* right, int numSamples) no
     if (processRoutine == &K_518::bypassRoutine)
         return;
 
-    // Settled, the channels share nothing, so they may run one after the other.
+    // Settled, the channels share nothing, so they may run one after the other or side by side.
     if (! isGliding())
     {
-        processBlock (left, numSamples, 0);
-        processBlock (right, numSamples, 1);
+        double* channels[] = { left, right };
+        processChannels (juce::dsp::AudioBlock<double> (channels, 2, (size_t) numSamples));
         return;
     }
 
@@ -733,6 +905,24 @@ void K_518::processChannels (juce::dsp::AudioBlock<double> block)
     {
         cubicShortStereoRun (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
         return;
+    }
+   #endif
+
+    // Settled, the first two may also take the cubic curve side by side.
+    if (channel == 0 && numChannels >= 2 && numSamples >= 4 && isSettledOn (&K_518::cubicCurve))
+    {
+        cubicStereoRun (block.getChannelPointer (0), block.getChannelPointer (1), numSamples,
+                        static_cast<float> (amountGlide.getTargetValue()), cubicCurveGain);
+        channel = 2;
+    }
+
+   #if K407_WIDE_CUBIC
+    // Gliding, the first two take their runs' amounts in turn and then the curve side by side.
+    if (channel == 0 && numChannels >= 2 && numSamples >= 4 && numSamples <= glideRunLength && processRoutine == &K_518::activeRoutine
+        && isGliding() && curveFunction == &K_518::cubicCurve && processorFeatures::avx)
+    {
+        glideCubicStereo (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+        channel = 2;
     }
    #endif
 
@@ -819,6 +1009,17 @@ bool K_518::cubicThenFoldStereo (const std::array<K_518*, 2>& cubics, const std:
    #endif
 }
 
+template <typename Store>
+void K_518::takeGlideAmounts (int count, Store&& store) noexcept
+{
+    auto glide = amountGlide;
+
+    for (int k = 0; k < count; ++k)
+        store (k, static_cast<float> (glide.getNextValue()));
+
+    amountGlide = glide;
+}
+
 #if defined (__SSE2__)
 void K_518::cubicShortStereoRun (double* left, double* right, int numSamples) noexcept
 {
@@ -843,12 +1044,20 @@ void K_518::glideCubic (double* samples, int numSamples) noexcept
         const auto length = std::min (glideRunLength, numSamples - start);
         auto* run = samples + start;
 
-        for (int i = 0; i < length; ++i)
-            amounts[i] = static_cast<float> (amountGlide.getNextValue());
+        takeGlideAmounts (length, [&amounts] (int k, float a) { amounts[k] = a; });
 
-        for (int i = cubicRun4<true> (run, length, amounts, 0.0f, 0.0, cubicCurveGain); i < length; ++i)
-            run[i] = cubicSample (run[i], amounts[i], static_cast<double> (1.0f - amounts[i]), cubicCurveGain);
+        glideCubicFrom (cubicRun4<true> (run, length, amounts, 0.0f, 0.0, cubicCurveGain), run, length, amounts, cubicCurveGain);
     }
+}
+
+void K_518::glideCubicStereo (double* left, double* right, int numSamples) noexcept
+{
+    alignas (16) float amounts[2][glideRunLength];
+
+    for (auto& channelAmounts : amounts)
+        takeGlideAmounts (numSamples, [&channelAmounts] (int k, float a) { channelAmounts[k] = a; });
+
+    glideCubicPair (left, right, numSamples, amounts[0], amounts[1], cubicCurveGain);
 }
 
 void K_518::glideCubicInTurn (double* left, double* right, int numSamples) noexcept
@@ -859,18 +1068,10 @@ void K_518::glideCubicInTurn (double* left, double* right, int numSamples) noexc
     {
         const auto length = std::min (glideRunLength, numSamples - start);
 
-        for (int i = 0; i < length; ++i)
-            for (auto& channelAmounts : amounts)
-                channelAmounts[i] = static_cast<float> (amountGlide.getNextValue());
+        // The samples take the amounts in turn, left then right.
+        takeGlideAmounts (2 * length, [&amounts] (int k, float a) { amounts[k & 1][k >> 1] = a; });
 
-        for (int c = 0; c < 2; ++c)
-        {
-            auto* run = (c == 0 ? left : right) + start;
-            const auto* runAmounts = amounts[c];
-
-            for (int i = cubicRun4<true> (run, length, runAmounts, 0.0f, 0.0, cubicCurveGain); i < length; ++i)
-                run[i] = cubicSample (run[i], runAmounts[i], static_cast<double> (1.0f - runAmounts[i]), cubicCurveGain);
-        }
+        glideCubicPair (left + start, right + start, length, amounts[0], amounts[1], cubicCurveGain);
     }
 }
 #endif

@@ -109,9 +109,17 @@ private:
     // The gliding cubic curve on a run: each sample takes the glide's next amount, as activeRoutine
     // does, and the curve then runs on four samples at a time.
     void glideCubic (double* samples, int numSamples) noexcept;
+    // The gliding cubic curve on a stereo run of at most one run of amounts, the left channel's samples
+    // taking the glide's amounts and then the right's, as processChannels takes them, the curve then
+    // running on both channels side by side.
+    void glideCubicStereo (double* left, double* right, int numSamples) noexcept;
     // The gliding cubic curve on a stereo run whose samples take the glide's amounts in turn, left
     // then right, the curve then running on four samples of a channel at a time.
     void glideCubicInTurn (double* left, double* right, int numSamples) noexcept;
+    // store (k, amount) with the glide's next count amounts in single precision, k = 0 ... count - 1: the
+    // glide steps in a copy that the compiler may hold in registers instead of in this object.
+    template <typename Store>
+    void takeGlideAmounts (int count, Store&& store) noexcept;
     // On, settled and on the given curve.
     bool isSettledOn (CurveFunction curve) const noexcept;
     // The settled sine fold of a channel without a follower.

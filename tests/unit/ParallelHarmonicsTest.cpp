@@ -129,7 +129,7 @@ TEST (ParallelHarmonicsTest, EveryBlockGivesExactlyWhatSampleBySampleProcessingG
             blocksWithLanes += settled && cubicAmount > 0.0f && sineAmount > 0.0f ? 1 : 0;
 
             const auto length = std::uniform_int_distribution<int> (0, 3) (random) == 0 ? std::uniform_int_distribution<int> (1, 256) (random)
-                                                                                         : std::uniform_int_distribution<int> (1, 9) (random);
+                                                                                         : std::uniform_int_distribution<int> (1, 19) (random);
             auto buffer = randomBlock (random, c.channels, length);
             auto reference = buffer;
             harmonics.process (buffer);

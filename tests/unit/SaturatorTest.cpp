@@ -469,10 +469,12 @@ TEST_F (SaturatorTest, AllChannelsAtOnceGiveExactlyWhatSampleBySampleProcessingG
 {
     // The first two channels of a settled sine fold take their low cuts side by side; a NaN on one
     // channel (which resets only that channel's follower) must not reach the other.
-    struct Case { const char* name; int curve; bool settled; int channels; };
+    // At 100 Hz the glide lasts 60 samples, so it ends within a block.
+    struct Case { const char* name; int curve; bool settled; int channels; double rate = 48000.0; };
     const Case cases[] = { { "sine fold, settled, stereo", 1, true, 2 }, { "sine fold, settled, three channels", 1, true, 3 },
                            { "sine fold, gliding", 1, false, 2 }, { "cubic, settled", 0, true, 3 },
-                           { "cubic, settled, stereo", 0, true, 2 }, { "cubic, gliding, stereo", 0, false, 2 } };
+                           { "cubic, settled, stereo", 0, true, 2 }, { "cubic, gliding, stereo", 0, false, 2 },
+                           { "cubic, gliding, three channels", 0, false, 3 }, { "cubic, glide ending, stereo", 0, false, 2, 100.0 } };
 
     for (const auto& c : cases)
     {
@@ -480,7 +482,7 @@ TEST_F (SaturatorTest, AllChannelsAtOnceGiveExactlyWhatSampleBySampleProcessingG
 
         for (auto* s : { &bySample, &atOnce })
         {
-            s->prepare (specAt (48000.0));
+            s->prepare (specAt (c.rate));
             s->setCurve (c.curve);
             s->setAmount (0.7f);
 
@@ -503,8 +505,8 @@ TEST_F (SaturatorTest, AllChannelsAtOnceGiveExactlyWhatSampleBySampleProcessingG
         // a glide steps through each block's channels in turn.
         for (int start = 0, k = 0; start < buffer.getNumSamples(); ++k)
         {
-            const int lengths[] = { 1, 2, 3, 4, 7, 16, 64 };
-            const auto length = std::min (lengths[k % 7], buffer.getNumSamples() - start);
+            const int lengths[] = { 1, 2, 3, 4, 7, 13, 15, 16, 64 };
+            const auto length = std::min (lengths[k % (int) std::size (lengths)], buffer.getNumSamples() - start);
 
             for (int ch = 0; ch < c.channels; ++ch)
                 for (int i = start; i < start + length; ++i)
