@@ -149,6 +149,29 @@ bool sameSamples (const juce::AudioBuffer<double>& a, int channelA, const juce::
 }
 
 const juce::dsp::ProcessSpec stereo { 44100.0, 512, 2 };
+
+struct FilterSettings
+{
+    int type, channels;
+    float f0, f1, q0, q1, gain;
+    bool bypassed;
+};
+
+using FilterList = std::vector<std::unique_ptr<DualBiquadFilter>>;
+
+// A filter of these settings, prepared at 48 kHz, added to each list.
+void addAlike (std::initializer_list<FilterList*> lists, const FilterSettings& settings)
+{
+    for (auto* filters : lists)
+    {
+        auto& f = *filters->emplace_back (std::make_unique<DualBiquadFilter> (settings.type));
+        f.prepare ({ 48000.0, 512, (juce::uint32) settings.channels });
+        f.setFrequency (settings.f0, settings.f1);
+        f.setQ (settings.q0, settings.q1);
+        f.setGain (settings.gain, settings.gain);
+        f.setBypassed (settings.bypassed);
+    }
+}
 } // namespace
 
 //==================================================================================================
@@ -714,20 +737,10 @@ TEST (DualBiquadFilter, ManyFiltersInSeriesGiveExactlyWhatProcessGivesOneAfterAn
 
     for (const auto& c : cases)
     {
-        std::vector<std::unique_ptr<DualBiquadFilter>> series, alone;
+        FilterList series, alone;
 
         for (const auto& stage : c.stages)
-        {
-            for (auto* filters : { &series, &alone })
-            {
-                auto& f = *filters->emplace_back (std::make_unique<DualBiquadFilter> (stage.type));
-                f.prepare ({ 48000.0, 512, (juce::uint32) c.channels });
-                f.setFrequency (800.0f, 1700.0f);
-                f.setQ (0.9f, 1.6f);
-                f.setGain (stage.gain, stage.gain);
-                f.setBypassed (stage.bypassed);
-            }
-        }
+            addAlike ({ &series, &alone }, { stage.type, c.channels, 800.0f, 1700.0f, 0.9f, 1.6f, stage.gain, stage.bypassed });
 
         std::vector<DualBiquadFilter*> filters;
 
@@ -792,20 +805,10 @@ TEST (DualBiquadFilter, FiltersOnTheirOwnBuffersGiveExactlyWhatProcessGivesEach)
     };
     constexpr size_t count = std::size (cases);
 
-    std::vector<std::unique_ptr<DualBiquadFilter>> together, alone;
+    FilterList together, alone;
 
     for (const auto& c : cases)
-    {
-        for (auto* filters : { &together, &alone })
-        {
-            auto& f = *filters->emplace_back (std::make_unique<DualBiquadFilter> (c.type));
-            f.prepare ({ 48000.0, 512, (juce::uint32) c.channels });
-            f.setFrequency (700.0f, 1900.0f);
-            f.setQ (0.9f, 1.4f);
-            f.setGain (c.gain, c.gain);
-            f.setBypassed (c.bypassed);
-        }
-    }
+        addAlike ({ &together, &alone }, { c.type, c.channels, 700.0f, 1900.0f, 0.9f, 1.4f, c.gain, c.bypassed });
 
     for (int block = 0; block < 6; ++block)
     {
