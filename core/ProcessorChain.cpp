@@ -20,15 +20,22 @@ double levelInDb (double x)
 
 enum MeterChannel { inputLeft, inputRight, outputLeft, outputRight };
 
-// The low shelf then the high shelf, each when switched on, in one pass when both run.
-void processShelves (DualBiquadFilter& low, bool lowOn, DualBiquadFilter& high, bool highOn, juce::AudioBuffer<double>& w)
+// The filter before them (unless null), then the low shelf then the high shelf, each when switched
+// on, in one pass when more than one runs.
+void processShelves (DualBiquadFilter* before, DualBiquadFilter& low, bool lowOn, DualBiquadFilter& high, bool highOn,
+                     juce::AudioBuffer<double>& w)
 {
-    if (lowOn && highOn)
-        DualBiquadFilter::processInSeries (low, high, w);
-    else if (lowOn)
-        low.process (w);
-    else if (highOn)
-        high.process (w);
+    std::array<DualBiquadFilter*, 3> filters {};
+    size_t count = 0;
+
+    for (auto* filter : { before, lowOn ? &low : nullptr, highOn ? &high : nullptr })
+        if (filter != nullptr)
+            filters[count++] = filter;
+
+    if (count == 1)
+        filters[0]->process (w);
+    else if (count > 1)
+        DualBiquadFilter::processInSeries (filters.data(), count, w);
 }
 } // namespace
 
@@ -218,7 +225,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, const juc
     inputGainStage->process (w);
 
     if (shelfPositionValue.load() == 1.0f)
-        processShelves (lowShelf, lowShelfOnValue.load() != 0.0f, highShelf, highShelfOnValue.load() != 0.0f, w);
+        processShelves (nullptr, lowShelf, lowShelfOnValue.load() != 0.0f, highShelf, highShelfOnValue.load() != 0.0f, w);
 
     if (ioRawInState.load() != 0.0f)
         measureLevels (w, inputLeft, inputLevelLeft, inputLevelRight);
@@ -273,14 +280,19 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, const juc
     if (modelStereoStageOn.load() != 0.0f)
         processStereoStage (w);
 
-    if (tapeOn && lowBiasOnValue.load() != 0.0f)
-        DualBiquadFilter::processInSeries (biasLowShelfA, biasLowShelfB, w);
-
     if (tapeOn)
     {
-        // The cascade's filters in series, taken through the block together.
-        std::array<DualBiquadFilter*, 8> cascade {};
+        // The low bias shelves (when on) and the cascade's filters in series, taken through the block
+        // together.
+        std::array<DualBiquadFilter*, 10> cascade {};
         size_t numCascade = 0;
+
+        if (lowBiasOnValue.load() != 0.0f)
+        {
+            cascade[numCascade++] = &biasLowShelfA;
+            cascade[numCascade++] = &biasLowShelfB;
+        }
+
         cascade[numCascade++] = cascadePeak.get();
         numCascade += stepGroupA->filtersToProcess (cascade.data() + numCascade);
 
@@ -303,11 +315,11 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, const juc
     if (modelStage74On.load() != 0.0f)
         processModelStage74 (w);
 
-    if (tapeOn)
-        tapeShelf.process (w);
-
     if (shelfPositionValue.load() == 0.0f)
-        processShelves (lowShelf, lowShelfOnValue.load() != 0.0f, highShelf, highShelfOnValue.load() != 0.0f, w);
+        processShelves (tapeOn ? &tapeShelf : nullptr, lowShelf, lowShelfOnValue.load() != 0.0f, highShelf,
+                        highShelfOnValue.load() != 0.0f, w);
+    else if (tapeOn)
+        tapeShelf.process (w);
 
     if (tapeOn && modelWidthPost.load() == 1.0f && stereoInput)
         processWidthStage (w);

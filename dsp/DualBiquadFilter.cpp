@@ -401,7 +401,8 @@ std::array<biquad::SectionPair, sizeof... (index)> sectionPairs (DualBiquadFilte
 }
 
 // Each frame passes every filter in turn before the next frame is taken. A filter's recursion waits
-// only for its own previous frame, so the processor overlaps the filters' recursions.
+// only for its own previous frame, so the processor overlaps the filters' recursions. Without
+// channel1CarriesSignal the inputs go unwatched, sparing two operations per filter and frame.
 template <size_t numFilters>
 void filterFramesInSeries (DualBiquadFilter* const* filters, juce::AudioBuffer<double>& buffer, bool* channel1CarriesSignal) noexcept
 {
@@ -415,23 +416,35 @@ void filterFramesInSeries (DualBiquadFilter* const* filters, juce::AudioBuffer<d
     auto* x1 = buffer.getWritePointer (1);
     const int n = buffer.getNumSamples();
 
-    for (int i = 0; i < n; ++i)
+    const auto run = [&] (auto watch)
     {
-        auto frame = biquad::loadFrame (x0, x1, i);
-
-        for (size_t k = 0; k < numFilters; ++k)
+        for (int i = 0; i < n; ++i)
         {
-            nonZero[k] = _mm_or_pd (nonZero[k], _mm_cmpneq_pd (frame, _mm_setzero_pd()));
-            frame = sections[k].process (frame);
-        }
+            auto frame = biquad::loadFrame (x0, x1, i);
 
-        biquad::storeFrame (x0, x1, i, frame);
-    }
+            for (size_t k = 0; k < numFilters; ++k)
+            {
+                if constexpr (decltype (watch)::value)
+                    nonZero[k] = _mm_or_pd (nonZero[k], _mm_cmpneq_pd (frame, _mm_setzero_pd()));
+
+                frame = sections[k].process (frame);
+            }
+
+            biquad::storeFrame (x0, x1, i, frame);
+        }
+    };
+
+    if (channel1CarriesSignal != nullptr)
+        run (std::true_type());
+    else
+        run (std::false_type());
 
     for (size_t k = 0; k < numFilters; ++k)
     {
         filters[k]->storeSectionPair (sections[k]);
-        channel1CarriesSignal[k] = (_mm_movemask_pd (nonZero[k]) & 2) != 0;
+
+        if (channel1CarriesSignal != nullptr)
+            channel1CarriesSignal[k] = (_mm_movemask_pd (nonZero[k]) & 2) != 0;
     }
 }
 
@@ -492,12 +505,11 @@ void DualBiquadFilter::processInSeries (DualBiquadFilter* const* filters, size_t
 {
     buffer.setNotClear();
     std::array<DualBiquadFilter*, maxFiltersInOnePass> pass {};
-    std::array<bool, maxFiltersInOnePass> channel1CarriedSignal {};
     size_t inPass = 0;
 
     const auto runPass = [&]
     {
-        filterInSeriesInOnePass (pass.data(), inPass, buffer, channel1CarriedSignal.data());
+        filterInSeriesInOnePass (pass.data(), inPass, buffer, nullptr);
         inPass = 0;
     };
 

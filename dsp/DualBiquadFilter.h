@@ -163,8 +163,9 @@ public:
 
     // For up to maxFiltersInOnePass filters that have begun their block and filter both channels in
     // one pass: filters[0 ... count - 1] in series on the buffer in one loop, each frame passing every
-    // section in turn, to the bit what filterBlock one filter after the other gives. Sets
-    // channel1CarriesSignal[k] to whether channel 1 held a sample other than 0 at filter k's input.
+    // section in turn, to the bit what filterBlock one filter after the other gives. Unless
+    // channel1CarriesSignal is null, sets channel1CarriesSignal[k] to whether channel 1 held a sample
+    // other than 0 at filter k's input.
     static void filterInSeriesInOnePass (DualBiquadFilter* const* filters, size_t count, juce::AudioBuffer<double>& buffer,
                                          bool* channel1CarriesSignal) noexcept;
 

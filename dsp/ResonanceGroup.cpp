@@ -45,8 +45,7 @@ void ResonanceGroup::process (juce::AudioBuffer<double>& target, const juce::Aud
 {
     if (mode == (float) peakPairMode)
     {
-        firstPeak.process (target);
-        secondPeak.process (target);
+        DualBiquadFilter::processInSeries (firstPeak, secondPeak, target);
     }
     else if (mode == (float) bandMode)
     {

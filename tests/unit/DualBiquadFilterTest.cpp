@@ -149,6 +149,29 @@ bool sameSamples (const juce::AudioBuffer<double>& a, int channelA, const juce::
 }
 
 const juce::dsp::ProcessSpec stereo { 44100.0, 512, 2 };
+
+struct FilterSettings
+{
+    int type, channels;
+    float f0, f1, q0, q1, gain;
+    bool bypassed;
+};
+
+using FilterList = std::vector<std::unique_ptr<DualBiquadFilter>>;
+
+// A filter of these settings, prepared at 48 kHz, added to each list.
+void addAlike (std::initializer_list<FilterList*> lists, const FilterSettings& settings)
+{
+    for (auto* filters : lists)
+    {
+        auto& f = *filters->emplace_back (std::make_unique<DualBiquadFilter> (settings.type));
+        f.prepare ({ 48000.0, 512, (juce::uint32) settings.channels });
+        f.setFrequency (settings.f0, settings.f1);
+        f.setQ (settings.q0, settings.q1);
+        f.setGain (settings.gain, settings.gain);
+        f.setBypassed (settings.bypassed);
+    }
+}
 } // namespace
 
 //==================================================================================================
@@ -689,6 +712,80 @@ TEST (DualBiquadFilter, FiltersInSeriesGiveExactlyWhatTwoPassesGive)
     }
 }
 
+TEST (DualBiquadFilter, ManyFiltersInSeriesGiveExactlyWhatProcessGivesOneAfterAnother)
+{
+    // Each case is a chain: more filters than one loop takes, filters that do not join the loop
+    // (first order, at rest at 0 dB, bypassed) between those that do, and a single one.
+    struct Stage { int type; float gain; bool bypassed; };
+    struct Case { const char* name; int channels; std::vector<Stage> stages; };
+    const Case cases[] = {
+        { "one peak", 2, { { DualBiquadFilter::peak, 2.0f, false } } },
+        { "two shelves", 2, { { DualBiquadFilter::lowShelf, 0.5f, false }, { DualBiquadFilter::highShelf, 3.0f, false } } },
+        { "seven second-order filters", 2,
+          { { DualBiquadFilter::peak, 2.0f, false }, { DualBiquadFilter::lowShelf, 0.3f, false },
+            { DualBiquadFilter::highPass, 1.0f, false }, { DualBiquadFilter::bandPass, 1.0f, false },
+            { DualBiquadFilter::peak, 0.4f, false }, { DualBiquadFilter::highShelf, 2.5f, false },
+            { DualBiquadFilter::lowPass, 1.0f, false } } },
+        { "loops broken by filters that do not join them", 2,
+          { { DualBiquadFilter::peak, 2.0f, false }, { DualBiquadFilter::firstOrderLowPass, 1.0f, false },
+            { DualBiquadFilter::lowShelf, 1.0f, false }, { DualBiquadFilter::highShelf, 0.2f, false },
+            { DualBiquadFilter::lowPass, 1.0f, true }, { DualBiquadFilter::peak, 0.7f, false },
+            { DualBiquadFilter::firstOrderHighPass, 1.0f, false } } },
+        { "mono", 1, { { DualBiquadFilter::peak, 2.0f, false }, { DualBiquadFilter::highPass, 1.0f, false } } },
+    };
+    const int lengths[] = { 512, 16, 1, 0, 7, 16, 33 };
+
+    for (const auto& c : cases)
+    {
+        FilterList series, alone;
+
+        for (const auto& stage : c.stages)
+            addAlike ({ &series, &alone }, { stage.type, c.channels, 800.0f, 1700.0f, 0.9f, 1.6f, stage.gain, stage.bypassed });
+
+        std::vector<DualBiquadFilter*> filters;
+
+        for (auto& f : series)
+            filters.push_back (f.get());
+
+        juce::Random random (17);
+        long start = 0;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            // Settings that glide, return and settle; the first filter's gain now and then back at
+            // 0 dB, so that it comes to rest and starts again.
+            if (block % 5 == 2)
+            {
+                const auto f0 = 100.0f + 5000.0f * random.nextFloat(), f1 = 100.0f + 5000.0f * random.nextFloat();
+                const auto gain = block % 10 == 2 ? 1.0f : 0.25f + 3.0f * random.nextFloat();
+                const auto k = (size_t) random.nextInt ((int) c.stages.size());
+
+                for (auto* chain : { &series, &alone })
+                {
+                    (*chain)[k]->setFrequency (f0, f1);
+                    (*chain)[0]->setGain (gain, gain);
+                }
+            }
+
+            const auto n = lengths[(size_t) block % std::size (lengths)];
+            auto buffer = sineBlock (c.channels, n, 300.0 + 40.0 * block, start, 48000.0);
+            start += n;
+
+            if (block % 13 == 6)
+                buffer.clear();
+
+            auto expected = buffer;
+            DualBiquadFilter::processInSeries (filters.data(), filters.size(), buffer);
+
+            for (auto& f : alone)
+                f->process (expected);
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                EXPECT_TRUE (sameSamples (buffer, ch, expected, ch)) << c.name << ", block " << block << ", channel " << ch;
+        }
+    }
+}
+
 TEST (DualBiquadFilter, FiltersOnTheirOwnBuffersGiveExactlyWhatProcessGivesEach)
 {
     // Each case is one filter on its own buffer; all run through processEach together, more of them
@@ -708,20 +805,10 @@ TEST (DualBiquadFilter, FiltersOnTheirOwnBuffersGiveExactlyWhatProcessGivesEach)
     };
     constexpr size_t count = std::size (cases);
 
-    std::vector<std::unique_ptr<DualBiquadFilter>> together, alone;
+    FilterList together, alone;
 
     for (const auto& c : cases)
-    {
-        for (auto* filters : { &together, &alone })
-        {
-            auto& f = *filters->emplace_back (std::make_unique<DualBiquadFilter> (c.type));
-            f.prepare ({ 48000.0, 512, (juce::uint32) c.channels });
-            f.setFrequency (700.0f, 1900.0f);
-            f.setQ (0.9f, 1.4f);
-            f.setGain (c.gain, c.gain);
-            f.setBypassed (c.bypassed);
-        }
-    }
+        addAlike ({ &together, &alone }, { c.type, c.channels, 700.0f, 1900.0f, 0.9f, 1.4f, c.gain, c.bypassed });
 
     for (int block = 0; block < 6; ++block)
     {
