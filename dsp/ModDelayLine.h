@@ -61,22 +61,19 @@ public:
         auto write = writeIndex;
         auto read = readIndex;
         auto current = currentDelay;
+        auto ms = delayMs;
 
-        for (size_t start = 0; start < numSamples; start += targetChunk)
+        for (size_t k = 0; k < numSamples; ++k)
         {
-            const auto n = std::min (targetChunk, numSamples - start);
-            float targets[targetChunk];
-            targetsFor (delaysMs + start, n, maxMs, rate, maxSamples, targets);
-
-            for (size_t k = 0; k < n; ++k)
-                samples[start + k] = step (samples[start + k], targets[k], ring, size, g, write, read, current);
+            ms = limitedMs (delaysMs[k], maxMs);
+            samples[k] = step (samples[k], samplesFor (ms, rate, maxSamples), ring, size, g, write, read, current);
         }
 
         writeIndex = write;
         readIndex = read;
         currentDelay = current;
-        delayMs = limitedMs (delaysMs[numSamples - 1], maxMs);
-        targetDelay = samplesFor (delayMs, rate, maxSamples);
+        delayMs = ms;
+        targetDelay = samplesFor (ms, rate, maxSamples);
     }
 
     // As first.processRun (x0, ...) then second.processRun (x1, ...). Lines that stand where each other
@@ -106,36 +103,28 @@ public:
         auto write = first.writeIndex;
         auto read = first.readIndex;
         auto current = first.currentDelay;
+        auto ms = first.delayMs;
 
-        for (size_t start = 0; start < numSamples; start += targetChunk)
+        for (size_t k = 0; k < numSamples; ++k)
         {
-            const auto n = std::min (targetChunk, numSamples - start);
-            float targets[targetChunk];
-            targetsFor (delaysMs + start, n, maxMs, rate, maxSamples, targets);
-            auto* const y0 = x0 + start;
-            auto* const y1 = x1 + start;
+            ms = limitedMs (delaysMs[k], maxMs);
+            const auto target = samplesFor (ms, rate, maxSamples);
+            ring0[write] = (float) x0[k];
+            ring1[write] = (float) x1[k];
 
-            for (size_t k = 0; k < n; ++k)
-            {
-                ring0[write] = (float) y0[k];
-                ring1[write] = (float) y1[k];
+            if (++write == size)
+                write = 0;
 
-                if (++write == size)
-                    write = 0;
+            const auto [i, j, fraction] = glideAndPlace (target, size, g, read, current);
+            const auto newer0 = ring0[i];
+            const auto newer1 = ring1[i];
 
-                const auto [i, j, fraction] = glideAndPlace (targets[k], size, g, read, current);
-                const auto newer0 = ring0[i];
-                const auto newer1 = ring1[i];
+            if (++read == size)
+                read = 0;
 
-                if (++read == size)
-                    read = 0;
-
-                y0[k] = newer0 + (ring0[j] - newer0) * fraction;
-                y1[k] = newer1 + (ring1[j] - newer1) * fraction;
-            }
+            x0[k] = newer0 + (ring0[j] - newer0) * fraction;
+            x1[k] = newer1 + (ring1[j] - newer1) * fraction;
         }
-
-        const auto ms = limitedMs (delaysMs[numSamples - 1], maxMs);
 
         for (auto* line : { &first, &second })
         {
@@ -191,18 +180,8 @@ private:
         return { i, i == 0 ? size - 1 : i - 1, fraction };
     }
 
-    // Written as two selects (maxMs is never below 0) so that a run's requests limit side by side.
+    // Written as two selects (maxMs is never below 0), which the compiler need not branch on.
     static float limitedMs (float ms, float maxMs) noexcept { return std::min (ms > 0.0f ? ms : 0.0f, maxMs); }
-
-    // A run's requests are turned into glide targets side by side ahead of the glide's serial steps,
-    // in chunks of this many.
-    static constexpr size_t targetChunk = 64;
-
-    static void targetsFor (const float* delaysMs, size_t n, float maxMs, double rate, float maxSamples, float* targets) noexcept
-    {
-        for (size_t k = 0; k < n; ++k)
-            targets[k] = samplesFor (limitedMs (delaysMs[k], maxMs), rate, maxSamples);
-    }
 
     // The rounding of the conversion could otherwise land a hair past the oldest sample.
     static float samplesFor (float ms, double rate, float maxSamples) noexcept

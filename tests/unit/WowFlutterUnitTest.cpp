@@ -569,7 +569,7 @@ TEST (ModDelayLine, APairGivesTheBitsOfEachLineOnItsOwn)
         }
     };
 
-    // Runs up to a few hundred samples long, so that a run spans several chunks of glide targets.
+    // Runs from one sample to a few hundred, as hosts give them.
     constexpr size_t longestRun = 300;
     prepareAll (44100.0);
     std::vector<float> delays (longestRun);
