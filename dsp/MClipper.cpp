@@ -8,15 +8,6 @@ double gainFromDb (double dB) noexcept
 {
     return dB > -100.0 ? std::pow (10.0, dB / 20.0) : 0.0;
 }
-
-// The framework's clamp to [lower, upper] for lower <= upper, NaN passing through, as two selects
-// the compiler makes a minimum and a maximum instead of a branch on the sample's sign: below lower
-// exactly when x's minimum with upper is.
-double clamped (double x, double lower, double upper) noexcept
-{
-    const auto belowUpper = upper < x ? upper : x;
-    return belowUpper < lower ? lower : belowUpper;
-}
 } // namespace
 
 void MClipper::prepare (const juce::dsp::ProcessSpec& newSpec)
@@ -52,20 +43,16 @@ void MClipper::process (juce::AudioBuffer<double>& buffer) noexcept
     // Only a knee whose upper edge lies above its lower one: otherwise t would divide by zero.
     const bool kneeOn = softKnee && kneeDb > -100.0 && widthF > 0.0f;
 
-    // In locals: the stores to the samples could otherwise alias the members and force reloads.
-    const auto upper = limit, lower = -limit, kneeLo = lo, kneeHi = hi;
-    const auto n = buffer.getNumSamples();
-
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         auto* samples = buffer.getWritePointer (ch);
 
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
             const double x = samples[i];
-            double y = clamped (x, lower, upper);
+            double y = juce::jlimit (-limit, limit, x);
 
-            if (kneeOn && kneeLo <= x && x <= kneeHi)
+            if (kneeOn && lo <= x && x <= hi)
             {
                 const float t = (static_cast<float> (x) - loF) / widthF;
                 y = loF + riseF * (2.0f * t - t * t);

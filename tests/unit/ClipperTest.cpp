@@ -1,12 +1,10 @@
 #include "dsp/MClipper.h"
-#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace
@@ -220,72 +218,4 @@ TEST (MClipper, NewSettingsApplyFromTheNextBlock)
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ (block.getSample (0, i), expected.getSample (0, i)) << s.thresholdDb << " dB, knee " << s.kneeDb << ", sample " << i;
     }
-}
-
-// The clamp as the clipper has always taken it (the framework's limit of the sample to the threshold
-// and its negative, then the knee), against the clipper over random settings and samples: thresholds
-// that silence or do not clip at all, knees of every width or none, and samples of both signs at and
-// around the edges, zeros of both signs, huge, infinite and not-a-number.
-TEST (MClipper, ClampsToTheBitsOfTheFrameworksLimit)
-{
-    std::mt19937 random (407u);
-    std::uniform_int_distribution<int> pick (0, 99);
-    std::uniform_real_distribution<double> level (-2.0, 2.0);
-    const double thresholds[] = { 0.0, -6.0, -4.5, 3.0, -100.0, -120.0, std::numeric_limits<double>::infinity() };
-    const double knees[] = { 10.0, 4.0, 0.0, -3.0, 40.0, -100.0 };
-    long compared = 0;
-
-    for (int block = 0; block < 2000; ++block)
-    {
-        MClipper clipper;
-        clipper.setThreshold (thresholds[(size_t) pick (random) % std::size (thresholds)]);
-        clipper.setKnee (knees[(size_t) pick (random) % std::size (knees)]);
-        clipper.softKnee = pick (random) < 70;
-
-        const auto limit = clipper.thresholdDb > -100.0 ? std::pow (10.0, clipper.thresholdDb / 20.0) : 0.0;
-        const auto lo = clipper.thresholdDb - clipper.kneeDb / 2.0 > -100.0 ? std::pow (10.0, (clipper.thresholdDb - clipper.kneeDb / 2.0) / 20.0) : 0.0;
-        const auto hi = clipper.thresholdDb + clipper.kneeDb / 2.0 > -100.0 ? std::pow (10.0, (clipper.thresholdDb + clipper.kneeDb / 2.0) / 20.0) : 0.0;
-        const auto loF = (float) lo, widthF = (float) hi - loF, riseF = (float) limit - loF;
-        const bool kneeOn = clipper.softKnee && clipper.kneeDb > -100.0 && widthF > 0.0f;
-
-        const int n = 1 + pick (random) % 64;
-        juce::AudioBuffer<double> buffer (2, n);
-        std::vector<double> expected ((size_t) (2 * n));
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-            {
-                const auto kind = pick (random);
-                const double x = kind < 5    ? limit
-                               : kind < 10   ? -limit
-                               : kind < 13   ? 0.0
-                               : kind < 16   ? -0.0
-                               : kind < 18   ? std::numeric_limits<double>::infinity()
-                               : kind < 20   ? -std::numeric_limits<double>::infinity()
-                               : kind < 22   ? std::numeric_limits<double>::quiet_NaN()
-                               : kind < 24   ? -1.0e300
-                               : level (random);
-                buffer.setSample (c, i, x);
-
-                double y = juce::jlimit (-limit, limit, x);
-
-                if (kneeOn && lo <= x && x <= hi)
-                {
-                    const float t = ((float) x - loF) / widthF;
-                    y = loF + riseF * (2.0f * t - t * t);
-                }
-
-                expected[(size_t) (c * n + i)] = y;
-            }
-
-        clipper.process (buffer);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i, ++compared)
-                ASSERT_TRUE (sameBits (buffer.getSample (c, i), expected[(size_t) (c * n + i)]))
-                    << "block " << block << ", channel " << c << ", sample " << i << ": " << buffer.getSample (c, i)
-                    << " instead of " << expected[(size_t) (c * n + i)];
-    }
-
-    EXPECT_GT (compared, 50000);
 }
