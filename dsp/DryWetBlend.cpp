@@ -92,7 +92,7 @@ void DryWetBlend::update()
     wetVolume.setTargetValue (wet);
 }
 
-void DryWetBlend::mix (const double* const* dry, double* const* wet, int numChannels, int numSamples) noexcept
+void DryWetBlend::mix (const double* const* dry, const double* const* wet, double* const* out, int numChannels, int numSamples) noexcept
 {
     if (numChannels <= 0 || numSamples <= 0)
         return;
@@ -105,10 +105,11 @@ void DryWetBlend::mix (const double* const* dry, double* const* wet, int numChan
         for (int c = 0; c < numChannels; ++c)
         {
             const auto* in = dry[c];
-            auto* out = wet[c];
+            const auto* processed = wet[c];
+            auto* result = out[c];
 
             for (int i = 0; i < numSamples; ++i)
-                out[i] = out[i] * w + in[i] * d;
+                result[i] = processed[i] * w + in[i] * d;
         }
 
         return;
@@ -120,6 +121,6 @@ void DryWetBlend::mix (const double* const* dry, double* const* wet, int numChan
         const auto d = dryVolume.getNextValue();
 
         for (int c = 0; c < numChannels; ++c)
-            wet[c][i] = wet[c][i] * w + dry[c][i] * d;
+            out[c][i] = wet[c][i] * w + dry[c][i] * d;
     }
 }

@@ -21,7 +21,13 @@ public:
 
     // wet[c][i] becomes wet[c][i] x wet volume + dry[c][i] x dry volume for the first numChannels
     // channels and numSamples samples; the volumes move on by numSamples.
-    void mix (const double* const* dry, double* const* wet, int numChannels, int numSamples) noexcept;
+    void mix (const double* const* dry, double* const* wet, int numChannels, int numSamples) noexcept
+    {
+        mix (dry, wet, wet, numChannels, numSamples);
+    }
+
+    // As the mix above with the result in out (which may be dry or wet) instead of wet.
+    void mix (const double* const* dry, const double* const* wet, double* const* out, int numChannels, int numSamples) noexcept;
 
 private:
     void update();

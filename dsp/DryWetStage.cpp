@@ -44,6 +44,22 @@ void DryWetStage::mixInto (const juce::AudioBuffer<double>& dry, juce::AudioBuff
 void DryWetStage::mix (juce::AudioBuffer<double>& dryBlock)
 {
     dryBlock.setNotClear();
+
+    // A dry block of the stored block's shape, as owners give, takes the blend directly instead of
+    // by way of the stored block and a copy back.
+    if (dryBlock.getNumChannels() == storedBuffer.getNumChannels()
+        && dryBlock.getNumSamples() == storedBuffer.getNumSamples())
+    {
+        const auto numChannels = juce::jmin (dryBlock.getNumChannels(), mixerChannels);
+        blend.mix (dryBlock.getArrayOfReadPointers(), storedBuffer.getArrayOfReadPointers(), dryBlock.getArrayOfWritePointers(),
+                   numChannels, dryBlock.getNumSamples());
+
+        for (int ch = numChannels; ch < storedBuffer.getNumChannels(); ++ch)
+            dryBlock.copyFrom (ch, 0, storedBuffer, ch, 0, storedBuffer.getNumSamples());
+
+        return;
+    }
+
     mixInto (dryBlock, storedBuffer);
 
     if (dryBlock.getNumChannels() != storedBuffer.getNumChannels()

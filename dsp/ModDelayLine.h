@@ -160,8 +160,14 @@ private:
     {
         current += (target - current) * g;
 
-        if (std::abs (target - current) < 0.00001)
+        // A branch, not a select: while the delay swings the snap is not taken, and a select would
+        // put the comparison on the per-sample chain of the glide. The empty statement keeps the
+        // compiler from turning the branch into a select.
+        if (std::abs (target - current) < 0.00001) [[unlikely]]
+        {
             current = target;
+            asm ("" : "+x" (current));
+        }
 
         const auto whole = (int) current;
         const auto fraction = current - (double) whole;
@@ -174,7 +180,8 @@ private:
         return { i, i == 0 ? size - 1 : i - 1, fraction };
     }
 
-    static float limitedMs (float ms, float maxMs) noexcept { return ms > 0.0f ? std::min (ms, maxMs) : 0.0f; }
+    // Written as two selects (maxMs is never below 0), which the compiler need not branch on.
+    static float limitedMs (float ms, float maxMs) noexcept { return std::min (ms > 0.0f ? ms : 0.0f, maxMs); }
 
     // The rounding of the conversion could otherwise land a hair past the oldest sample.
     static float samplesFor (float ms, double rate, float maxSamples) noexcept

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -53,14 +54,25 @@ public:
             const auto increment = baseIncrement * frequency.getTargetValue();
             auto p = phase;
 
-            for (size_t i = 0; i < n; ++i)
-                out[i] = std::sin (p.advance (increment) - juce::MathConstants<double>::pi);
+            if (increment == 0.0)
+                processStill (p, out, n);
+            else
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = std::sin (p.advance (increment) - juce::MathConstants<double>::pi);
 
             phase = p;
         }
     }
 
 private:
+    // At a frequency of 0 (a bypassed modulation) the phase stands: it always lies below 2 pi, so a
+    // step of 0 leaves it as it is, and every sample's sine has the argument of the first.
+    static void processStill (juce::dsp::Phase<double>& p, double* out, size_t n) noexcept
+    {
+        if (n > 0)
+            std::fill_n (out, n, std::sin (p.advance (0.0) - juce::MathConstants<double>::pi));
+    }
+
     juce::SmoothedValue<double> frequency { 440.0 };
     juce::dsp::Phase<double> phase;
     double sampleRate = 48000.0;

@@ -126,7 +126,9 @@ TEST (DryWetBlend, GivesTheFrameworkMixersBitsOverLongRandomRuns)
     }
 }
 
-// The chain keeps the processed block where it is and mixes the dry share into it.
+// The chain keeps the processed block where it is and mixes the dry share into it; the tape delay
+// gives its processed block in the stored copy and takes the blend in its dry block. A channel
+// beyond the prepared two is left processed.
 TEST (DryWetStage, MixIntoTheProcessedBlockEqualsMixingTheStoredCopy)
 {
     std::mt19937 random (7u);
@@ -148,9 +150,9 @@ TEST (DryWetStage, MixIntoTheProcessedBlockEqualsMixingTheStoredCopy)
         }
 
         const auto n = 1 + (int) (random() % 64u);
-        juce::AudioBuffer<double> dry (2, n), wet (2, n);
+        juce::AudioBuffer<double> dry (3, n), wet (3, n);
 
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < 3; ++ch)
             for (int i = 0; i < n; ++i)
             {
                 dry.setSample (ch, i, randomSample (random));
@@ -162,8 +164,8 @@ TEST (DryWetStage, MixIntoTheProcessedBlockEqualsMixingTheStoredCopy)
         stored.mix (expected);
         inPlace.mixInto (dry, wet);
 
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < 3; ++ch)
             for (int i = 0; i < n; ++i)
-                ASSERT_TRUE (sameBits (wet.getSample (ch, i), expected.getSample (ch, i))) << "block " << block;
+                ASSERT_TRUE (sameBits (wet.getSample (ch, i), expected.getSample (ch, i))) << "block " << block << ", channel " << ch;
     }
 }

@@ -569,9 +569,11 @@ TEST (ModDelayLine, APairGivesTheBitsOfEachLineOnItsOwn)
         }
     };
 
+    // Runs from one sample to a few hundred, as hosts give them.
+    constexpr size_t longestRun = 300;
     prepareAll (44100.0);
-    std::vector<float> delays (64);
-    std::vector<double> x0 (64), x1 (64), y0 (64), y1 (64);
+    std::vector<float> delays (longestRun);
+    std::vector<double> x0 (longestRun), x1 (longestRun), y0 (longestRun), y1 (longestRun);
     long compared = 0;
 
     for (int run = 0; run < 20000; ++run)
@@ -585,7 +587,7 @@ TEST (ModDelayLine, APairGivesTheBitsOfEachLineOnItsOwn)
             default: break;
         }
 
-        const auto n = 1 + (size_t) (random() % 64u);
+        const auto n = 1 + (size_t) (random() % longestRun);
 
         for (size_t k = 0; k < n; ++k)
         {
