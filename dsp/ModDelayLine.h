@@ -166,7 +166,9 @@ private:
         if (std::abs (target - current) < 0.00001) [[unlikely]]
         {
             current = target;
+           #if defined (__GNUC__) && (defined (__x86_64__) || defined (__i386__))
             asm ("" : "+x" (current));
+           #endif
         }
 
         const auto whole = (int) current;
