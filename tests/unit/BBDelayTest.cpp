@@ -92,6 +92,19 @@ float settledDelay (double seconds, double rate)
 {
     return (float) (std::clamp (seconds, (double) 0.001f, 18.0) * rate);
 }
+// Two voices for the pair: echo times of their own, feedback, part saturated, not modulated.
+void prepareUnmodulated (Voice* voices)
+{
+    for (int v = 0; v < 2; ++v)
+    {
+        voices[v].voice->setDelayTime (v == 0 ? 0.02 : 0.0071);
+        voices[v].voice->setFeedback (0.5);
+        voices[v].voice->setLevel (0.3f);
+        voices[v].voice->setModulationDepth (0.0f);
+        voices[v].voice->setModulationRate (0.0f);
+        voices[v].prepare();
+    }
+}
 } // namespace
 
 TEST (BBDelay, SilenceInGivesSilenceOut)
@@ -532,17 +545,7 @@ TEST (BBDelay, PairFollowsDelaysThatSettleMoveAndSettleAgain)
         Voice paired[2] { Voice (rate), Voice (rate) };
 
         for (auto* pair : { single, paired })
-        {
-            for (int v = 0; v < 2; ++v)
-            {
-                pair[v].voice->setDelayTime (v == 0 ? 0.02 : 0.0071);
-                pair[v].voice->setFeedback (0.5);
-                pair[v].voice->setLevel (0.3f);
-                pair[v].voice->setModulationDepth (0.0f);
-                pair[v].voice->setModulationRate (0.0f);
-                pair[v].prepare();
-            }
-        }
+            prepareUnmodulated (pair);
 
         // Each phase changes one voice's settings, then runs host blocks of 16 samples and of 1
         // (every fifth block sample by sample on each voice alone).
@@ -677,17 +680,7 @@ TEST (BBDelay, PairPlacesTheLinesAgainWhenSettledVoicesArePrepared)
         };
 
         for (auto* pair : { single, paired })
-        {
-            for (int v = 0; v < 2; ++v)
-            {
-                pair[v].voice->setDelayTime (v == 0 ? 0.02 : 0.0071);
-                pair[v].voice->setFeedback (0.5);
-                pair[v].voice->setLevel (0.3f);
-                pair[v].voice->setModulationDepth (0.0f);
-                pair[v].voice->setModulationRate (0.0f);
-                pair[v].prepare();
-            }
-        }
+            prepareUnmodulated (pair);
 
         run (6 * 44100 / blockSize, false);
 
