@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
@@ -486,6 +487,8 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
     const bool stillDelay = stillTime && unmodulated;
     const auto stillSamples = _mm_max_ps (shortestDelay, _mm_min_ps (longestDelay, _mm_cvtpd_ps (_mm_mul_pd (clamped (lowPassedTime, shortest, longest), rate))));
 
+    const auto settledTimeShare = _mm_mul_pd (timeInputShare, settledTime);
+
     if (stillTime)
     {
         time.next();
@@ -520,131 +523,156 @@ void BBDelayPair::process (BBDelay& first, BBDelay& second, double* __restrict x
 
     DelayL* const lines[] { &first.line, &second.line };
 
-    for (int i = 0; i < numSamples; ++i, --at)
+    // With the delay still, the lines holding it and every glide on its target, each sample
+    // takes the same delay and settings: the run skips their steps and checks.
+    const bool settledRun = stillDelay && level.settled && feedback.settled
+                            && (_mm_movemask_ps (_mm_cmpneq_ps (stillSamples, heldSamples)) & 3) == 0;
+    const auto settledLevelShare = _mm_cvtpd_ps (level.target);
+
+    auto run = [&] (auto settledTag) __attribute__ ((always_inline))
     {
-        if (at == 0)
+        constexpr bool settled = decltype (settledTag)::value;
+
+        for (int i = 0; i < numSamples; ++i, --at)
         {
-            inputFollower.rewind (window);
-            preFilter.rewind (window);
-            postFilterA.rewind (window);
-            postFilterB.rewind (window);
-            outputFollower.rewind (window);
-            at = historyWindow;
-        }
-
-        // Every filter's histories lie at fixed distances from here.
-        auto* const position = window + 2 * at;
-        auto x = lanes (x0[i], x1[i]);
-        x = _mm_and_pd (x, _mm_cmple_pd (magnitude (x), largestDouble)); // not finite: 0
-
-        if (! stillTime)
-        {
-            t = clamped (time.next(), shortest, longest);
-            lowPassedTime = _mm_add_pd (_mm_mul_pd (timeInputShare, t), _mm_mul_pd (timeCoefficient, lowPassedTime));
-        }
-
-        const auto s = _mm_mul_pd (x, inputScale);
-        const auto envelope = inputFollower.processSample (position, magnitude (previousCompressed));
-        const auto v = _mm_div_pd (_mm_add_pd (_mm_mul_pd (half, s), feedbackSample),
-                                   _mm_add_pd (_mm_max_pd (smallestEnvelope, envelope), envelopeOffset));
-        previousCompressed = v;
-
-        const auto p = preFilter.processSample (position, v);
-        const auto m = stillModulation ? stillValue : _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()));
-
-        const auto overflowed = _mm_cmpnle_pd (magnitude (p), largestFloat);
-        const auto overflowMask = _mm_movemask_pd (overflowed);
-
-        if (overflowMask != 0)
-            clearLanes (overflowMask);
-
-        const auto levelShare = _mm_cvtpd_ps (level.next());
-        const auto q = _mm_cvtpd_ps (_mm_andnot_pd (overflowed, p));
-        auto written = q;
-        const auto saturating = _mm_cmpneq_ps (levelShare, zeroFloat);
-
-        if (_mm_movemask_ps (saturating) != 0)
-        {
-            const auto square = _mm_mul_ps (q, q);
-            const auto curve = _mm_sub_ps (_mm_sub_ps (q, _mm_div_ps (square, eighth)),
-                                           _mm_div_ps (_mm_mul_ps (square, q), eighteenth));
-            const auto saturated = select (_mm_cmpgt_ps (q, clipHigh), clippedHigh,
-                                           select (_mm_cmplt_ps (q, clipLow), clippedLow, curve));
-            const auto blended = _mm_add_ps (_mm_mul_ps (saturated, levelShare),
-                                             _mm_mul_ps (_mm_sub_ps (oneFloat, levelShare), q));
-            written = select (saturating, blended, q);
-        }
-
-        auto samples = stillSamples;
-
-        if (! stillDelay)
-        {
-            const auto d = _mm_cvtpd_ps (_mm_mul_pd (clamped (lowPassedTime, shortest, longest), rate));
-            auto modulated = d;
-
-            if (! unmodulated)
-                modulated = _mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (depthScale, _mm_cvtpd_ps (depth.next())), d), m));
-
-            samples = _mm_max_ps (shortestDelay, _mm_min_ps (longestDelay, modulated));
-        }
-
-        const auto moved = _mm_movemask_ps (_mm_cmpneq_ps (samples, heldSamples)) & 3;
-
-        if (moved != 0)
-        {
-            // A moved line takes its delay, or holds it when it is last sample's.
-            const auto repeated = _mm_movemask_ps (_mm_cmpeq_ps (samples, previousSamples)) & moved;
-            auto placed = moved;
-
-            for (int index = 0; index < 2; ++index)
+            if (at == 0)
             {
-                if ((repeated & (1 << index)) == 0)
-                    continue;
+                inputFollower.rewind (window);
+                preFilter.rewind (window);
+                postFilterA.rewind (window);
+                postFilterB.rewind (window);
+                outputFollower.rewind (window);
+                at = historyWindow;
+            }
 
-                const auto d = lane (samples, index);
+            // Every filter's histories lie at fixed distances from here.
+            auto* const position = window + 2 * at;
+            auto x = lanes (x0[i], x1[i]);
+            x = _mm_and_pd (x, _mm_cmple_pd (magnitude (x), largestDouble)); // not finite: 0
 
-                if (lines[index]->holdsDelay ((double) d))
+            if (! settled && ! stillTime)
+            {
+                // A settled time glide gives its target every step, and the low-pass its same share of it.
+                if (time.settled)
                 {
-                    heldSamples = withLane (heldSamples, index, d);
-                    placed &= ~(1 << index);
+                    t = settledTime;
+                    lowPassedTime = _mm_add_pd (settledTimeShare, _mm_mul_pd (timeCoefficient, lowPassedTime));
+                }
+                else
+                {
+                    t = clamped (time.next(), shortest, longest);
+                    lowPassedTime = _mm_add_pd (_mm_mul_pd (timeInputShare, t), _mm_mul_pd (timeCoefficient, lowPassedTime));
                 }
             }
 
-            if (placed != 0)
-                reads.setDelays (_mm_cvtps_pd (samples), placed);
+            const auto s = _mm_mul_pd (x, inputScale);
+            const auto envelope = inputFollower.processSample (position, magnitude (previousCompressed));
+            const auto v = _mm_div_pd (_mm_add_pd (_mm_mul_pd (half, s), feedbackSample),
+                                       _mm_add_pd (_mm_max_pd (smallestEnvelope, envelope), envelopeOffset));
+            previousCompressed = v;
+
+            const auto p = preFilter.processSample (position, v);
+            const auto m = stillModulation ? stillValue : _mm_cvtpd_ps (lanes (first.lfo.processSample(), second.lfo.processSample()));
+
+            const auto overflowed = _mm_cmpnle_pd (magnitude (p), largestFloat);
+            const auto overflowMask = _mm_movemask_pd (overflowed);
+
+            if (overflowMask != 0)
+                clearLanes (overflowMask);
+
+            const auto levelShare = settled ? settledLevelShare : _mm_cvtpd_ps (level.next());
+            const auto q = _mm_cvtpd_ps (_mm_andnot_pd (overflowed, p));
+            auto written = q;
+            const auto saturating = _mm_cmpneq_ps (levelShare, zeroFloat);
+
+            if (_mm_movemask_ps (saturating) != 0)
+            {
+                const auto square = _mm_mul_ps (q, q);
+                const auto curve = _mm_sub_ps (_mm_sub_ps (q, _mm_div_ps (square, eighth)),
+                                               _mm_div_ps (_mm_mul_ps (square, q), eighteenth));
+                const auto saturated = select (_mm_cmpgt_ps (q, clipHigh), clippedHigh,
+                                               select (_mm_cmplt_ps (q, clipLow), clippedLow, curve));
+                const auto blended = _mm_add_ps (_mm_mul_ps (saturated, levelShare),
+                                                 _mm_mul_ps (_mm_sub_ps (oneFloat, levelShare), q));
+                written = select (saturating, blended, q);
+            }
+
+            auto samples = stillSamples;
+
+            if (! settled && ! stillDelay)
+            {
+                const auto d = _mm_cvtpd_ps (_mm_mul_pd (clamped (lowPassedTime, shortest, longest), rate));
+                auto modulated = d;
+
+                if (! unmodulated)
+                    modulated = _mm_add_ps (d, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (depthScale, _mm_cvtpd_ps (depth.next())), d), m));
+
+                samples = _mm_max_ps (shortestDelay, _mm_min_ps (longestDelay, modulated));
+            }
+
+            const auto moved = settled ? 0 : _mm_movemask_ps (_mm_cmpneq_ps (samples, heldSamples)) & 3;
+
+            if (moved != 0)
+            {
+                // A moved line takes its delay, or holds it when it is last sample's.
+                const auto repeated = _mm_movemask_ps (_mm_cmpeq_ps (samples, previousSamples)) & moved;
+                auto placed = moved;
+
+                for (int index = 0; index < 2; ++index)
+                {
+                    if ((repeated & (1 << index)) == 0)
+                        continue;
+
+                    const auto d = lane (samples, index);
+
+                    if (lines[index]->holdsDelay ((double) d))
+                    {
+                        heldSamples = withLane (heldSamples, index, d);
+                        placed &= ~(1 << index);
+                    }
+                }
+
+                if (placed != 0)
+                    reads.setDelays (_mm_cvtps_pd (samples), placed);
+            }
+
+            previousSamples = samples;
+
+            const auto delayed = reads.writeAndRead (_mm_cvtps_pd (written));
+            const auto y = postFilterB.processSample (position, postFilterA.processSample (position, delayed));
+
+            const auto expanded = _mm_mul_pd (y, outputFollower.processSample (position, magnitude (y)));
+            const auto single = _mm_cvtpd_ps (expanded);
+            cutState = _mm_add_ps (_mm_mul_ps (cutInputShare, single), _mm_mul_ps (cutCoefficient, cutState));
+            const auto out = _mm_cvtps_pd (_mm_sub_ps (single, cutState));
+
+            const auto feedbackBefore = feedback.current;
+            feedbackSample = _mm_mul_pd (_mm_mul_pd (settled ? feedback.target : feedback.next(), feedbackScale), expanded);
+
+            const auto dry = _mm_mul_pd (dryShare, s);
+            auto result = _mm_add_pd (dry, _mm_mul_pd (wetShare, out));
+
+            // An expanded sample beyond half the single-precision range starts the loop afresh and
+            // leaves only the dry share, without a feedback glide step.
+            const auto cut = _mm_cmpnle_pd (magnitude (expanded), halfLargestFloat);
+            const auto cutMask = _mm_movemask_pd (cut);
+
+            if (cutMask != 0)
+            {
+                clearLanes (cutMask);
+                feedback.current = select (cut, feedbackBefore, feedback.current);
+                result = select (cut, dry, result);
+            }
+
+            _mm_storel_pd (x0 + i, result);
+            _mm_storeh_pd (x1 + i, result);
         }
+    };
 
-        previousSamples = samples;
-
-        const auto delayed = reads.writeAndRead (_mm_cvtps_pd (written));
-        const auto y = postFilterB.processSample (position, postFilterA.processSample (position, delayed));
-
-        const auto expanded = _mm_mul_pd (y, outputFollower.processSample (position, magnitude (y)));
-        const auto single = _mm_cvtpd_ps (expanded);
-        cutState = _mm_add_ps (_mm_mul_ps (cutInputShare, single), _mm_mul_ps (cutCoefficient, cutState));
-        const auto out = _mm_cvtps_pd (_mm_sub_ps (single, cutState));
-
-        const auto feedbackBefore = feedback.current;
-        feedbackSample = _mm_mul_pd (_mm_mul_pd (feedback.next(), feedbackScale), expanded);
-
-        const auto dry = _mm_mul_pd (dryShare, s);
-        auto result = _mm_add_pd (dry, _mm_mul_pd (wetShare, out));
-
-        // An expanded sample beyond half the single-precision range starts the loop afresh and
-        // leaves only the dry share, without a feedback glide step.
-        const auto cut = _mm_cmpnle_pd (magnitude (expanded), halfLargestFloat);
-        const auto cutMask = _mm_movemask_pd (cut);
-
-        if (cutMask != 0)
-        {
-            clearLanes (cutMask);
-            feedback.current = select (cut, feedbackBefore, feedback.current);
-            result = select (cut, dry, result);
-        }
-
-        _mm_storel_pd (x0 + i, result);
-        _mm_storeh_pd (x1 + i, result);
-    }
+    if (settledRun)
+        run (std::true_type());
+    else
+        run (std::false_type());
 
     reads.finish();
 

@@ -92,6 +92,19 @@ float settledDelay (double seconds, double rate)
 {
     return (float) (std::clamp (seconds, (double) 0.001f, 18.0) * rate);
 }
+// Two voices for the pair: echo times of their own, feedback, part saturated, not modulated.
+void prepareUnmodulated (Voice* voices)
+{
+    for (int v = 0; v < 2; ++v)
+    {
+        voices[v].voice->setDelayTime (v == 0 ? 0.02 : 0.0071);
+        voices[v].voice->setFeedback (0.5);
+        voices[v].voice->setLevel (0.3f);
+        voices[v].voice->setModulationDepth (0.0f);
+        voices[v].voice->setModulationRate (0.0f);
+        voices[v].prepare();
+    }
+}
 } // namespace
 
 TEST (BBDelay, SilenceInGivesSilenceOut)
@@ -532,36 +545,31 @@ TEST (BBDelay, PairFollowsDelaysThatSettleMoveAndSettleAgain)
         Voice paired[2] { Voice (rate), Voice (rate) };
 
         for (auto* pair : { single, paired })
-        {
-            for (int v = 0; v < 2; ++v)
-            {
-                pair[v].voice->setDelayTime (v == 0 ? 0.02 : 0.0071);
-                pair[v].voice->setFeedback (0.5);
-                pair[v].voice->setLevel (0.3f);
-                pair[v].voice->setModulationDepth (0.0f);
-                pair[v].voice->setModulationRate (0.0f);
-                pair[v].prepare();
-            }
-        }
+            prepareUnmodulated (pair);
 
-        // Each phase changes one voice's setting, then runs host blocks of 16 samples and of 1
+        // Each phase changes one voice's settings, then runs host blocks of 16 samples and of 1
         // (every fifth block sample by sample on each voice alone).
         struct Phase
         {
             int voice;
             double delayTime;
             float depth;
+            double feedback;
+            float level;
             double seconds;
             bool settles;
         };
 
         const Phase phases[] {
-            { 0, 0.02, 0.0f, 5.0, true },     // both settle
-            { 0, 0.05, 0.0f, 0.5, false },    // one moves, the other stays settled
-            { 1, 0.003, 0.0f, 5.0, true },    // both move, then settle again
-            { 0, 0.05, 0.4f, 0.3, false },    // modulation swings one of them
-            { 0, 0.05, 0.0f, 5.0, true },     // and it settles back
-            { 1, 20.0, 0.0f, 5.0, true }      // clamped to the longest time
+            { 0, 0.02, 0.0f, 0.5, 0.3f, 5.0, true },     // both settle
+            { 0, 0.05, 0.0f, 0.5, 0.3f, 0.5, false },    // one moves, the other stays settled
+            { 1, 0.003, 0.0f, 0.5, 0.3f, 5.0, true },    // both move, then settle again
+            { 0, 0.05, 0.4f, 0.5, 0.3f, 0.3, false },    // modulation swings one of them
+            { 0, 0.05, 0.0f, 0.5, 0.3f, 5.0, true },     // and it settles back
+            { 0, 0.05, 0.0f, 0.5, 0.9f, 0.5, false },    // the delays stay still, one saturated share glides
+            { 0, 0.05, 0.0f, 0.5, 0.9f, 5.0, true },     // and lands
+            { 1, 0.003, 0.0f, 0.2, 0.3f, 0.5, false },   // then one feedback glides
+            { 1, 20.0, 0.0f, 0.2, 0.3f, 5.0, true }      // clamped to the longest time
         };
 
         stk::BBDelayPair voicePair;
@@ -576,6 +584,8 @@ TEST (BBDelay, PairFollowsDelaysThatSettleMoveAndSettleAgain)
                 pair[phase.voice].voice->setDelayTime (phase.delayTime);
                 pair[phase.voice].voice->setModulationDepth (phase.depth);
                 pair[phase.voice].voice->setModulationRate (phase.depth > 0.0f ? 3.0f : 0.0f);
+                pair[phase.voice].voice->setFeedback (phase.feedback);
+                pair[phase.voice].voice->setLevel (phase.level);
             }
 
             const auto blocks = (int) (phase.seconds * rate) / 11; // 11 samples a block on average
@@ -629,6 +639,64 @@ TEST (BBDelay, PairFollowsDelaysThatSettleMoveAndSettleAgain)
                 EXPECT_GE (stillSamples, (int) rate / 10);
             }
         }
+    }
+}
+
+// A preparation keeps the low-passed delay time and lands every glide on its setting, so settled
+// voices run on settled at once: their lines must still be placed for the delay at the new rate.
+TEST (BBDelay, PairPlacesTheLinesAgainWhenSettledVoicesArePrepared)
+{
+    for (const auto newRate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (newRate);
+        Voice single[2] { Voice (44100.0), Voice (44100.0) };
+        Voice paired[2] { Voice (44100.0), Voice (44100.0) };
+        stk::BBDelayPair voicePair;
+        constexpr int blockSize = 16;
+        double block[2][blockSize];
+        size_t sample = 0;
+
+        // Blocks through the pair and through the voices alone, compared sample by sample if asked.
+        auto run = [&] (int blocks, bool compare)
+        {
+            for (int b = 0; b < blocks; ++b)
+            {
+                double expected[2][blockSize];
+
+                for (int i = 0; i < blockSize; ++i, ++sample)
+                    for (int v = 0; v < 2; ++v)
+                        block[v][i] = 0.4 * std::sin (2.0 * pi * (v == 0 ? 440.0 : 170.0) * (double) sample / 44100.0);
+
+                for (int v = 0; v < 2; ++v)
+                    for (int i = 0; i < blockSize; ++i)
+                        expected[v][i] = single[v].voice->processSample (block[v][i]);
+
+                voicePair.process (*paired[0].voice, *paired[1].voice, block[0], block[1], blockSize);
+
+                for (int v = 0; v < 2 && compare; ++v)
+                    for (int i = 0; i < blockSize; ++i)
+                        ASSERT_EQ (block[v][i], expected[v][i]) << "voice " << v << ", block " << b << ", sample " << i;
+            }
+        };
+
+        for (auto* pair : { single, paired })
+            prepareUnmodulated (pair);
+
+        run (6 * 44100 / blockSize, false);
+
+        for (auto* pair : { single, paired })
+        {
+            for (int v = 0; v < 2; ++v)
+            {
+                pair[v].sampleRate = newRate;
+                pair[v].prepare();
+            }
+        }
+
+        run (44100 / blockSize, true);
+
+        for (int v = 0; v < 2; ++v)
+            EXPECT_EQ (paired[v].voice->getDelaySamples(), single[v].voice->getDelaySamples());
     }
 }
 
