@@ -340,14 +340,20 @@ SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyNewLevel (int channel
     return result;
 }
 
-const SoftKneeCompressor::StaticLaw& SoftKneeCompressor::staticLawForSettings() noexcept
+inline const SoftKneeCompressor::StaticLaw& SoftKneeCompressor::staticLawForSettings() noexcept
+{
+    const auto& law = staticLaw;
+
+    if (law.thresholdDb != thresholdDb || law.kneeDb != kneeDb || law.ratio != ratio || law.floorDb != floorDb
+        || law.expanderMode != expanderMode)
+        findStaticLaw();
+
+    return law;
+}
+
+void SoftKneeCompressor::findStaticLaw() noexcept
 {
     auto& law = staticLaw;
-
-    if (law.thresholdDb == thresholdDb && law.kneeDb == kneeDb && law.ratio == ratio && law.floorDb == floorDb
-        && law.expanderMode == expanderMode)
-        return law;
-
     const auto halfKnee = kneeDb / 2.0;
     const auto expander = expanderMode == expanderLaw;
     const auto slope = expander ? (float) (1.0 - 1.0 / ratio) : (float) (1.0 / ratio - 1.0);
@@ -362,7 +368,6 @@ const SoftKneeCompressor::StaticLaw& SoftKneeCompressor::staticLawForSettings() 
     law.kneeEdgeGain = (double) kneeEdgeGain (expander ? thresholdDb + halfKnee : thresholdDb - halfKnee);
     law.floorGain = (float) juce::Decibels::decibelsToGain (-floorDb);
     law.floorGainDb = std::max (-100.0f, (float) -floorDb);
-    return law;
 }
 
 inline double SoftKneeCompressor::staticGain (const StaticLaw& law, double thresholdLinearToUse, double thresholdInverseToUse,
@@ -436,14 +441,14 @@ void SoftKneeCompressor::processRun (int channel, const double* sideChain, doubl
         return;
     }
 
-    // The follower's state, the last gains, the settings and the channel's level range in registers:
-    // the stores of the law's other state could otherwise alias them. The settings the classes and
-    // the law depend on stay as they are for the run.
+    // The follower's state, the last gains and the threshold in registers: the stores of the law's
+    // other state could otherwise alias them. The settings the classes and the law depend on stay
+    // as they are for the run.
     dropLevelClassFoundForOtherSettings (channel);
 
-    const auto law = staticLawForSettings();
+    const auto& law = staticLawForSettings();
     const auto linearThreshold = thresholdLinear, inverseThreshold = thresholdInverse;
-    auto range = levelClassRanges[(size_t) channel];
+    const auto& range = levelClassRanges[(size_t) channel];
     auto state = envelopes[(size_t) channel];
     auto finalGain = lastGain;
     auto finalGainDb = lastGainDb;
@@ -452,13 +457,7 @@ void SoftKneeCompressor::processRun (int channel, const double* sideChain, doubl
     for (int i = 0; i < numSamples; ++i)
     {
         const auto level = followChannel (state, sideChain[i]);
-        auto levelClass = range.levelClass;
-
-        if (! (level >= range.low && level <= range.high))
-        {
-            levelClass = classifyNewLevel (channel, level);
-            range = levelClassRanges[(size_t) channel];
-        }
+        const auto levelClass = level >= range.low && level <= range.high ? range.levelClass : classifyNewLevel (channel, level);
 
         auto gain = (float) staticGain (law, linearThreshold, inverseThreshold, level, levelClass.inKnee);
 

@@ -156,6 +156,7 @@ private:
     };
 
     const StaticLaw& staticLawForSettings() noexcept;
+    void findStaticLaw() noexcept;
     StaticLaw staticLaw;
 
     double followChannel (double& state, double sideChain) const noexcept;
