@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace
 {
@@ -30,13 +32,15 @@ private:
     int position = 0;
 };
 
-// The tape compressor's full law on two channels of noise keyed by themselves, 16-sample host
-// blocks: as the tape engine's reset values set it (range(0) = 0: a 0 dB threshold the noise stays
-// under, a random attack and an automatic release), or reducing most samples with random times (1).
+// The tape compressor's full law on two channels of noise keyed by themselves, host blocks of
+// range(1) samples (at most 16): as the tape engine's reset values set it (range(0) = 0: a 0 dB
+// threshold the noise stays under, a random attack and an automatic release), or reducing most
+// samples with random times (1).
 void compressorRuns (benchmark::State& state)
 {
-    constexpr int block = 16;
+    constexpr int longestBlock = 16;
     const auto reducing = state.range (0) != 0;
+    const auto block = (int) std::min ((int64_t) longestBlock, state.range (1));
     SoftKneeCompressor c;
     c.timeScale = 388.0f;
     c.prepare ({ 44100.0, 512, 2 });
@@ -52,8 +56,8 @@ void compressorRuns (benchmark::State& state)
     c.update();
 
     NoiseBlocks noise (block);
-    double samples[block];
-    float gainDb[block];
+    double samples[longestBlock];
+    float gainDb[longestBlock];
     int floorReached = 0;
 
     for (auto _ : state)
@@ -94,5 +98,5 @@ void limiterStages (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (compressorRuns)->Arg (0)->Arg (1);
+BENCHMARK (compressorRuns)->ArgNames ({ "reducing", "block" })->Args ({ 0, 16 })->Args ({ 1, 16 })->Args ({ 0, 1 })->Args ({ 1, 1 });
 BENCHMARK (limiterStages);
