@@ -40,6 +40,13 @@ constexpr double nepersPerDb = 2.302585092994045684 / 20.0;
 constexpr int lowestCellDb = -99;
 constexpr int cellCount = 200;
 
+// The binary exponents of the levels inside the cells, and the eighths of a binade (three leading
+// bits of the mantissa) each is split into: an eighth spans 0.75 dB, so a level inside a cell lies in
+// the first cell that reaches its eighth's lowest level or in the one after it.
+constexpr int lowestCellExponent = -17;
+constexpr int eighthsPerBinade = 8;
+constexpr int eighthCount = (17 - lowestCellExponent) * eighthsPerBinade;
+
 struct RoundingCells
 {
     RoundingCells()
@@ -49,9 +56,35 @@ struct RoundingCells
             low[(size_t) i] = std::exp ((lowestCellDb + i - 0.5 + levelClassMargin) * nepersPerDb);
             high[(size_t) i] = std::exp ((lowestCellDb + i + 0.5 - levelClassMargin) * nepersPerDb);
         }
+
+        int cell = 0;
+
+        for (int e = 0; e < eighthCount; ++e)
+        {
+            const auto lowest = std::ldexp (1.0 + (e % eighthsPerBinade) / (double) eighthsPerBinade,
+                                            lowestCellExponent + e / eighthsPerBinade);
+
+            while (cell + 1 < cellCount && high[(size_t) cell] < lowest)
+                ++cell;
+
+            firstCellOfEighth[(size_t) e] = (std::uint8_t) cell;
+        }
+    }
+
+    // The cell whose levels, with their margins, hold the level, or -1 when none does. The level
+    // must lie from low.front() to high.back().
+    int cellOf (double level) const noexcept
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &level, sizeof bits);
+        const auto eighth = (int) (bits >> 49) - ((1023 + lowestCellExponent) << 3);
+        auto cell = (int) firstCellOfEighth[(size_t) eighth];
+        cell += level > high[(size_t) cell] ? 1 : 0;
+        return level >= low[(size_t) cell] && level <= high[(size_t) cell] ? cell : -1;
     }
 
     std::array<double, cellCount> low, high;
+    std::array<std::uint8_t, eighthCount> firstCellOfEighth;
 };
 
 // Filled as the library loads, so that the audio thread never waits on a first initialisation.
@@ -179,16 +212,6 @@ float SoftKneeCompressor::kneeExponent (float slope) const noexcept
     return lagrangeInterpolate (lower, 0.0f, upper, slope, threshold);
 }
 
-inline SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyLevel (int channel, double level) noexcept
-{
-    const auto& range = levelClassRanges[(size_t) channel];
-
-    if (level >= range.low && level <= range.high)
-        return range.levelClass;
-
-    return classifyNewLevel (channel, level);
-}
-
 void SoftKneeCompressor::dropLevelClassFoundForOtherSettings (int channel) noexcept
 {
     auto& range = levelClassRanges[(size_t) channel];
@@ -215,22 +238,12 @@ bool SoftKneeCompressor::classifyAmongEdges (int channel, double level, LevelCla
         }
     }
 
-    // The cell from the level's binary exponent (about 6 dB each), then a step or two to the right one.
-    std::uint64_t bits;
-    std::memcpy (&bits, &level, sizeof bits);
-    const auto exponent = (int) ((bits >> 52) & 0x7ff) - 1023;
-    auto cell = std::clamp ((int) (6.0206 * exponent) + 3 - lowestCellDb, 0, cellCount - 1);
+    const auto cell = roundingCells.cellOf (level);
 
-    while (cell + 1 < cellCount && level > roundingCells.high[(size_t) cell])
-        ++cell;
-
-    while (cell > 0 && level < roundingCells.low[(size_t) cell])
-        --cell;
+    if (cell < 0)
+        return false;
 
     auto low = roundingCells.low[(size_t) cell], high = roundingCells.high[(size_t) cell];
-
-    if (level < low || level > high)
-        return false;
 
     bool over[3] {};
 
@@ -327,36 +340,55 @@ SoftKneeCompressor::LevelClass SoftKneeCompressor::classifyNewLevel (int channel
     return result;
 }
 
-inline double SoftKneeCompressor::staticGain (double level, bool inKnee) const noexcept
+inline const SoftKneeCompressor::StaticLaw& SoftKneeCompressor::staticLawForSettings() noexcept
 {
+    const auto& law = staticLaw;
+
+    if (law.thresholdDb != thresholdDb || law.kneeDb != kneeDb || law.ratio != ratio || law.floorDb != floorDb
+        || law.expanderMode != expanderMode)
+        findStaticLaw();
+
+    return law;
+}
+
+void SoftKneeCompressor::findStaticLaw() noexcept
+{
+    auto& law = staticLaw;
     const auto halfKnee = kneeDb / 2.0;
+    const auto expander = expanderMode == expanderLaw;
+    const auto slope = expander ? (float) (1.0 - 1.0 / ratio) : (float) (1.0 / ratio - 1.0);
 
-    if (expanderMode == expanderLaw)
+    law.thresholdDb = thresholdDb;
+    law.kneeDb = kneeDb;
+    law.ratio = ratio;
+    law.floorDb = floorDb;
+    law.expanderMode = expanderMode;
+    law.slope = (double) slope;
+    law.kneeSlope = (double) kneeExponent (slope);
+    law.kneeEdgeGain = (double) kneeEdgeGain (expander ? thresholdDb + halfKnee : thresholdDb - halfKnee);
+    law.floorGain = (float) juce::Decibels::decibelsToGain (-floorDb);
+    law.floorGainDb = std::max (-100.0f, (float) -floorDb);
+}
+
+inline double SoftKneeCompressor::staticGain (const StaticLaw& law, double thresholdLinearToUse, double thresholdInverseToUse,
+                                              double level, bool inKnee) const noexcept
+{
+    if (law.expanderMode == expanderLaw)
     {
-        const auto slope = (float) (1.0 - 1.0 / ratio);
-
         if (inKnee)
-        {
-            const double upper = kneeEdgeGain (thresholdDb + halfKnee);
-            return upper > level ? std::pow (level / upper, (double) kneeExponent (slope)) : 1.0;
-        }
+            return law.kneeEdgeGain > level ? std::pow (level / law.kneeEdgeGain, law.kneeSlope) : 1.0;
 
-        return thresholdLinear > level ? std::pow (level * thresholdInverse, (double) slope) : 1.0;
+        return thresholdLinearToUse > level ? std::pow (level * thresholdInverseToUse, law.slope) : 1.0;
     }
 
     // Silence needs no reduction; with a threshold of 0 it would otherwise read as 0 / 0.
     if (level <= 0.0)
         return 1.0;
 
-    const auto slope = (float) (1.0 / ratio - 1.0);
-
     if (inKnee)
-    {
-        const double lower = kneeEdgeGain (thresholdDb - halfKnee);
-        return lower > level ? 1.0 : std::pow (level / lower, (double) kneeExponent (slope));
-    }
+        return law.kneeEdgeGain > level ? 1.0 : std::pow (level / law.kneeEdgeGain, law.kneeSlope);
 
-    return thresholdLinear > level ? 1.0 : std::pow (level * thresholdInverse, (double) slope);
+    return thresholdLinearToUse > level ? 1.0 : std::pow (level * thresholdInverseToUse, law.slope);
 }
 
 inline void SoftKneeCompressor::shortenTimesOnLevelSteps (const LevelClass& levelClass, float gainDb) noexcept
@@ -409,11 +441,14 @@ void SoftKneeCompressor::processRun (int channel, const double* sideChain, doubl
         return;
     }
 
-    // The follower's state and the last gains in registers: the stores of the law's other state
-    // could otherwise alias them.
-    // The settings the classes depend on stay as they are for the run.
+    // The follower's state, the last gains and the threshold in registers: the stores of the law's
+    // other state could otherwise alias them. The settings the classes and the law depend on stay
+    // as they are for the run.
     dropLevelClassFoundForOtherSettings (channel);
 
+    const auto& law = staticLawForSettings();
+    const auto linearThreshold = thresholdLinear, inverseThreshold = thresholdInverse;
+    const auto& range = levelClassRanges[(size_t) channel];
     auto state = envelopes[(size_t) channel];
     auto finalGain = lastGain;
     auto finalGainDb = lastGainDb;
@@ -422,8 +457,9 @@ void SoftKneeCompressor::processRun (int channel, const double* sideChain, doubl
     for (int i = 0; i < numSamples; ++i)
     {
         const auto level = followChannel (state, sideChain[i]);
-        const auto levelClass = classifyLevel (channel, level);
-        auto gain = (float) staticGain (level, levelClass.inKnee);
+        const auto levelClass = level >= range.low && level <= range.high ? range.levelClass : classifyNewLevel (channel, level);
+
+        auto gain = (float) staticGain (law, linearThreshold, inverseThreshold, level, levelClass.inKnee);
 
         // No reduction, the common case, is 0 dB without a logarithm.
         const auto db = gain == 1.0f ? 0.0f : juce::Decibels::gainToDecibels (gain);
@@ -431,10 +467,10 @@ void SoftKneeCompressor::processRun (int channel, const double* sideChain, doubl
         shortenTimesOnLevelSteps (levelClass, db);
 
         // The gain itself stands for its dB value; only at the -100 dB floor of that value is it 0.
-        if (-floorDb > db)
+        if (-law.floorDb > db)
         {
-            gain = (float) juce::Decibels::decibelsToGain (-floorDb);
-            finalGainDb = std::max (-100.0f, (float) -floorDb);
+            gain = law.floorGain;
+            finalGainDb = law.floorGainDb;
             floor = 1;
         }
         else

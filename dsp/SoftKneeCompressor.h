@@ -139,15 +139,30 @@ private:
 
     // classifyLevel takes a channel's range as found for the present settings.
     void dropLevelClassFoundForOtherSettings (int channel) noexcept;
-    LevelClass classifyLevel (int channel, double level) noexcept;
     LevelClass classifyNewLevel (int channel, double level) noexcept;
     bool classifyAmongEdges (int channel, double level, LevelClass& result) noexcept;
     std::vector<LevelClassRange> levelClassRanges;
     LevelEdges levelEdges;
 
+    // What the full law reads of the settings besides the threshold's linear values, found once for
+    // the settings it was found with.
+    struct StaticLaw
+    {
+        double thresholdDb = std::numeric_limits<double>::quiet_NaN(), kneeDb = 0.0, ratio = 0.0, floorDb = 0.0;
+        int expanderMode = 0;
+        double slope = 0.0, kneeSlope = 0.0;
+        double kneeEdgeGain = 0.0;  // the knee's upper edge for the expander, its lower one for the compressor
+        float floorGain = 0.0f, floorGainDb = 0.0f;
+    };
+
+    const StaticLaw& staticLawForSettings() noexcept;
+    void findStaticLaw() noexcept;
+    StaticLaw staticLaw;
+
     double followChannel (double& state, double sideChain) const noexcept;
     double applyGainLaw (size_t channel, double x) noexcept;
-    double staticGain (double level, bool inKnee) const noexcept;
+    double staticGain (const StaticLaw& law, double thresholdLinearToUse, double thresholdInverseToUse, double level,
+                       bool inKnee) const noexcept;
     float kneeExponent (float slope) const noexcept;
     void shortenTimesOnLevelSteps (const LevelClass& levelClass, float gainDb) noexcept;
     bool hasFollower (int channel) const noexcept { return channel >= 0 && (size_t) channel < envelopes.size(); }

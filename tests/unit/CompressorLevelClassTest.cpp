@@ -5,18 +5,37 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
 
-// Makes a compressor forget the levels it has classified, so that it takes the logarithm of every one.
+// Makes a compressor forget the levels it has classified and the law it found for its settings, so
+// that it classifies every level and finds the law afresh; and classifies a level by the table of
+// rounding cells and edges alone.
 class SoftKneeCompressorTestAccess
 {
 public:
-    static void forgetLevels (SoftKneeCompressor& c)
+    static void forgetLevelsAndLaw (SoftKneeCompressor& c)
     {
         for (auto& range : c.levelClassRanges)
             range = {};
+
+        c.staticLaw = {};
+    }
+
+    struct TableClass
+    {
+        bool found = false;
+        double roundedDb = 0.0;
+        bool inKnee = false, aboveTimeFloor = false;
+    };
+
+    static TableClass classifyByTable (SoftKneeCompressor& c, double level)
+    {
+        SoftKneeCompressor::LevelClass result;
+        const auto found = c.classifyAmongEdges (0, level, result);
+        return { found, result.roundedDb, result.inKnee, result.aboveTimeFloor };
     }
 };
 
@@ -66,7 +85,7 @@ Trace run (const std::vector<double>& key, const std::vector<int>& blockStarts, 
             apply (c, settings[block++]);
 
         if (forget)
-            SoftKneeCompressorTestAccess::forgetLevels (c);
+            SoftKneeCompressorTestAccess::forgetLevelsAndLaw (c);
 
         int floor = -1;
         t.output.push_back (c.processSample (0, key[i], 0.25, floor));
@@ -96,13 +115,18 @@ TEST (CompressorLevelClass, LevelsTakenWithoutTheirLogarithmGiveWhatTheLogarithm
     const Settings choices[] = { { -20.0, 4.0, 6.0, 30.0, 0, 0 }, { -20.0, 4.0, 6.0, 30.0, 0, SoftKneeCompressor::rmsMode },
                                  { -40.5, 10.0, 3.0, 12.0, 0, 0 }, { -30.0, 2.0, 10.0, 50.0, SoftKneeCompressor::expanderLaw, 0 },
                                  { -6.0, 1.0, 0.0, 50.0, 0, 0 }, { -0.5, 3.0, 1.0, 20.0, 0, SoftKneeCompressor::rmsMode },
-                                 { -20.0, 4.0, 6.0, 30.0, 0, 0, 0.5, 30.0 } };
+                                 { -20.0, 4.0, 6.0, 30.0, 0, 0, 0.5, 30.0 },
+                                 // Each differs from the first in one setting alone.
+                                 { -20.0, 4.0, 6.0, 12.0, 0, 0 }, { -20.0, 4.0, 6.0, 30.0, SoftKneeCompressor::expanderLaw, 0 },
+                                 { -20.0, 2.0, 6.0, 30.0, 0, 0 }, { -20.0, 4.0, 3.0, 30.0, 0, 0 }, { -25.0, 4.0, 6.0, 30.0, 0, 0 } };
+    constexpr int choiceCount = (int) std::size (choices);
     auto level = [] (double db) { return std::pow (10.0, db / 20.0); };
 
     while (key.size() < 200000)
     {
         blockStarts.push_back ((int) key.size());
-        const auto& s = choices[std::uniform_int_distribution<int> (0, 6) (random)];
+        // Every other block the first settings, so that each single change from them is met often.
+        const auto& s = choices[settings.size() % 2 == 0 ? 0 : std::uniform_int_distribution<int> (0, choiceCount - 1) (random)];
         settings.push_back (s);
 
         const auto length = std::uniform_int_distribution<int> (50, 3000) (random);
@@ -146,5 +170,105 @@ TEST (CompressorLevelClass, LevelsTakenWithoutTheirLogarithmGiveWhatTheLogarithm
         ASSERT_EQ (cached.floorReached[i], fresh.floorReached[i]) << "sample " << i;
         ASSERT_TRUE (sameBits (cached.attackMs[i], fresh.attackMs[i])) << "sample " << i;
         ASSERT_TRUE (sameBits (cached.releaseMs[i], fresh.releaseMs[i])) << "sample " << i;
+    }
+}
+
+TEST (CompressorLevelClass, TheTableOfCellsAndEdgesGivesWhatTheLogarithmGives)
+{
+    // Levels at random over the whole range of the cells and beyond, and levels next to every cell's
+    // midpoints and to the edges: the table either gives the class the logarithm gives or leaves the
+    // level to the logarithm, and it leaves no level well inside a cell and away from the edges.
+    struct Case
+    {
+        double thresholdDb, ratio, kneeDb;
+    };
+
+    const Case cases[] = { { -20.0, 4.0, 6.0 }, { -40.5, 10.0, 3.0 }, { -6.0, 1.0, 0.0 }, { 3.0, 2.0, 12.0 }, { -0.5, 3.0, 1.0 } };
+    std::mt19937 random (77);
+
+    for (const auto& k : cases)
+    {
+        SoftKneeCompressor c;
+        c.prepare ({ 48000.0, 512, 1 });
+        c.thresholdDb = k.thresholdDb;
+        c.ratio = k.ratio;
+        c.kneeDb = k.kneeDb;
+        c.update();
+
+        const auto kneeUsed = k.ratio > 1.0 && k.kneeDb > 0.0;
+        const double edges[] = { -60.0, k.thresholdDb - k.kneeDb / 2.0, k.thresholdDb + k.kneeDb / 2.0 };
+        int unclassifiedInside = 0;
+
+        for (int i = 0; i < 400000; ++i)
+        {
+            double db = 0.0;
+
+            switch (i % 4)
+            {
+                case 0: db = std::uniform_real_distribution<double> (-105.0, 105.0) (random); break;
+                case 1: db = std::uniform_int_distribution<int> (-101, 101) (random) + 0.5; break;
+                case 2: db = edges[std::uniform_int_distribution<int> (0, 2) (random)]; break;
+                default: db = std::uniform_int_distribution<int> (-100, 100) (random) + std::uniform_real_distribution<double> (-0.4, 0.4) (random);
+            }
+
+            if (i % 4 == 1 || i % 4 == 2)
+                db += std::uniform_real_distribution<double> (-1.0e-7, 1.0e-7) (random);
+
+            const auto level = std::pow (10.0, db / 20.0);
+            const auto byTable = SoftKneeCompressorTestAccess::classifyByTable (c, level);
+            const auto levelDb = dynamics::levelDb (level);
+
+            if (byTable.found)
+            {
+                ASSERT_EQ (byTable.roundedDb, std::round (levelDb)) << db;
+                ASSERT_EQ (byTable.aboveTimeFloor, levelDb > -60.0) << db;
+                ASSERT_EQ (byTable.inKnee, kneeUsed && levelDb > edges[1] && levelDb < edges[2]) << db;
+            }
+            else if (i % 4 == 3 && std::abs (db) <= 99.0
+                     && std::abs (db - edges[0]) > 1.0e-6 && (! kneeUsed || (std::abs (db - edges[1]) > 1.0e-6 && std::abs (db - edges[2]) > 1.0e-6)))
+            {
+                ++unclassifiedInside;
+            }
+        }
+
+        EXPECT_EQ (unclassifiedInside, 0) << k.thresholdDb;
+    }
+}
+
+TEST (CompressorLevelClass, ASettingChangedAloneBetweenRunsActsAsIfTheLawWereFoundAfresh)
+{
+    // A key sweeping up across the knee, the threshold and the floor, and back down, under settings of
+    // which one changes between runs.
+    struct Case
+    {
+        const char* what;
+        Settings changed;
+    };
+
+    const Settings before { -20.0, 4.0, 6.0, 30.0, 0, 0 };
+    const Case cases[] = {
+        { "threshold", { -26.0, 4.0, 6.0, 30.0, 0, 0 } },
+        { "ratio", { -20.0, 8.0, 6.0, 30.0, 0, 0 } },
+        { "knee", { -20.0, 4.0, 12.0, 30.0, 0, 0 } },
+        { "floor", { -20.0, 4.0, 6.0, 6.0, 0, 0 } },
+        { "law", { -20.0, 4.0, 6.0, 30.0, SoftKneeCompressor::expanderLaw, 0 } },
+    };
+
+    std::vector<double> key;
+
+    for (int i = 0; i < 4000; ++i)
+        key.push_back ((i % 2 == 0 ? 1.0 : -1.0) * std::pow (10.0, (-50.0 + 60.0 * (i < 2000 ? i : 4000 - i) / 2000.0) / 20.0));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto cached = run (key, { 0, 1 }, { before, c.changed }, false);
+        const auto fresh = run (key, { 0, 1 }, { before, c.changed }, true);
+
+        for (size_t i = 0; i < key.size(); ++i)
+        {
+            ASSERT_TRUE (sameBits (cached.output[i], fresh.output[i])) << "sample " << i;
+            ASSERT_EQ (cached.floorReached[i], fresh.floorReached[i]) << "sample " << i;
+        }
     }
 }
