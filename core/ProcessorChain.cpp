@@ -2,6 +2,7 @@
 
 #include "core/BlockHistory.h"
 #include "core/MeanChannelRms.h"
+#include "dsp/SuccessiveGains.h"
 
 namespace
 {
@@ -343,18 +344,22 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& buffer, const juc
         hiss.process (w);
     }
 
+    // The post trim, the fixed trim and the output gain, in one pass while none ramps.
+    RampedGain::Block postTrim;
+    auto trim = 1.0;
+
     if (tapeOn)
     {
         if (formulaValue.load() == 0.0f)
-            postTrimStage->process (w);
+            postTrim = postTrimStage->nextBlock();
 
         if (formula == 0 && speed == 1)
-            w.applyGain (trimPlus0_0225);
+            trim = trimPlus0_0225;
         else if ((formula == 0 || formula == 1) && (speed == 0 || speed == 1))
-            w.applyGain (trimMinus0_015);
+            trim = trimMinus0_015;
     }
 
-    outputGainStage->process (w);
+    applySuccessiveGains (w, postTrim, trim, outputGainStage->nextBlock());
     dryWetStage->mixInto (dry, w);
 
     if (tapeOn && ! isNonRealtime())

@@ -36,6 +36,18 @@ void applySteadyGain (juce::AudioBuffer<double>& buffer, double gain) noexcept
             samples[k] *= start + k * step;
     }
 }
+
+// The buffer's end of both `process` and `apply`, written into each.
+[[gnu::always_inline]] inline void applyBlockGain (juce::AudioBuffer<double>& buffer, RampedGain::Block gain) noexcept
+{
+    if (buffer.hasBeenCleared() || buffer.getNumSamples() <= 0)
+        return;
+
+    if (gain.steady)
+        applySteadyGain (buffer, gain.start);
+    else
+        applyGainRamp (buffer, gain.start, gain.end);
+}
 } // namespace
 
 void RampedGain::setTarget (float gain) noexcept
@@ -52,17 +64,10 @@ void RampedGain::setImmediate (float gain) noexcept
 
 void RampedGain::process (juce::AudioBuffer<double>& buffer) noexcept
 {
-    const auto endValue = target.load();
-    const auto start = static_cast<double> (static_cast<float> (current.load()));
-    const auto end = static_cast<double> (static_cast<float> (endValue));
+    applyBlockGain (buffer, nextBlock());
+}
 
-    if (! buffer.hasBeenCleared() && buffer.getNumSamples() > 0)
-    {
-        if (juce::approximatelyEqual (start, end))
-            applySteadyGain (buffer, start);
-        else
-            applyGainRamp (buffer, start, end);
-    }
-
-    current.store (endValue, std::memory_order_release);
+void RampedGain::apply (juce::AudioBuffer<double>& buffer, Block gain) noexcept
+{
+    applyBlockGain (buffer, gain);
 }
