@@ -12,6 +12,28 @@ float levelDb (double x)
 {
     return x > 0.0 ? juce::jmax (-100.0f, 20.0f * std::log10 ((float) x)) : -100.0f;
 }
+
+// The width stage in one pass, for a side gain that holds over the block: the mid (in single
+// precision) and the side of each sample pair, the side scaled, left and right decoded; further
+// channels are cleared.
+template <typename ScaleSide>
+void widenInOnePass (juce::AudioBuffer<double>& buffer, ScaleSide scaleSide)
+{
+    const auto n = buffer.getNumSamples();
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto mid = (double) (float) ((left[i] + right[i]) * 0.5);
+        const auto side = scaleSide ((left[i] - right[i]) * 0.5);
+        left[i] = mid + side;
+        right[i] = mid - side;
+    }
+
+    for (int c = 2; c < buffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (c), n);
+}
 } // namespace
 
 void PluginProcessor::updateSteppedPeakGroups (float a, float b)
@@ -113,16 +135,31 @@ void PluginProcessor::processWidthStage (juce::AudioBuffer<double>& buffer)
     if (buffer.getNumChannels() < 2)
         return;
 
+    const auto sideGain = sideGainStage->nextBlock();
+
+    // A cleared block has a cleared side, which the side gain leaves alone; a steady gain of 0
+    // clears the side to +0 as the gain does (not to the product's signed zero or not-a-number).
+    if (sideGain.steady)
+    {
+        const auto g = sideGain.start;
+
+        if (buffer.hasBeenCleared() || g == 0.0)
+            widenInOnePass (buffer, [] (double) { return 0.0; });
+        else
+            widenInOnePass (buffer, [g] (double side) { return side * g; });
+
+        return;
+    }
+
     const auto n = buffer.getNumSamples();
     midBuffer.setSize (1, n, false, false, true);
     sideBuffer.setSize (1, n, false, false, true);
     encodeMidSide (buffer, midBuffer.getWritePointer (0), sideBuffer.getWritePointer (0));
 
-    // A cleared block has a cleared side, which the side gain leaves alone.
     if (buffer.hasBeenCleared())
         sideBuffer.clear();
 
-    sideGainStage->process (sideBuffer);
+    RampedGain::apply (sideBuffer, sideGain);
     decodeMidSide (midBuffer.getReadPointer (0), sideBuffer.getReadPointer (0), buffer);
 }
 
