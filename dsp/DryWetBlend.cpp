@@ -97,10 +97,9 @@ void DryWetBlend::mix (const double* const* dry, const double* const* wet, doubl
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
-    if (! dryVolume.isSmoothing() && ! wetVolume.isSmoothing())
+    if (isSteady())
     {
-        const auto d = dryVolume.getTargetValue();
-        const auto w = wetVolume.getTargetValue();
+        const auto blend = getSteadyVolumes();
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -109,7 +108,7 @@ void DryWetBlend::mix (const double* const* dry, const double* const* wet, doubl
             auto* result = out[c];
 
             for (int i = 0; i < numSamples; ++i)
-                result[i] = processed[i] * w + in[i] * d;
+                result[i] = blend (processed[i], in[i]);
         }
 
         return;

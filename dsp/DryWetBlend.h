@@ -29,6 +29,18 @@ public:
     // As the mix above with the result in out (which may be dry or wet) instead of wet.
     void mix (const double* const* dry, const double* const* wet, double* const* out, int numChannels, int numSamples) noexcept;
 
+    // The volumes while neither moves, and one sample's blend by them as mix computes it.
+    struct SteadyVolumes
+    {
+        double wet, dry;
+
+        double operator() (double processed, double in) const noexcept { return processed * wet + in * dry; }
+    };
+
+    // While steady, mix gives each sample the steady volumes' blend and leaves the volumes as they are.
+    bool isSteady() const noexcept { return ! dryVolume.isSmoothing() && ! wetVolume.isSmoothing(); }
+    SteadyVolumes getSteadyVolumes() const noexcept { return { wetVolume.getTargetValue(), dryVolume.getTargetValue() }; }
+
 private:
     void update();
 

@@ -45,9 +45,18 @@ public:
             x = step (x, targetDelay, buffer.data(), (int) buffer.size(), glide, writeIndex, readIndex, currentDelay);
     }
 
+    // What a run leaves in place of a sample: the line's output as it is, or, through an output of
+    // the caller's, that output and the sample it replaced (e.g. blended with each other).
+    struct LineOutput
+    {
+        double operator() (double output, double /*replaced*/) const noexcept { return output; }
+    };
+
     // As setDelayMs (delaysMs[k]) then processSample (samples[k]) for each k, with the state in
     // locals for the run: the ring's stores could otherwise alias the members and force a reload.
-    void processRun (double* samples, const float* delaysMs, size_t numSamples) noexcept
+    // Each sample then becomes out (line output, sample).
+    template <typename Output = LineOutput>
+    void processRun (double* samples, const float* delaysMs, size_t numSamples, Output out = {}) noexcept
     {
         if (buffer.empty() || numSamples == 0)
             return;
@@ -66,7 +75,8 @@ public:
         for (size_t k = 0; k < numSamples; ++k)
         {
             ms = limitedMs (delaysMs[k], maxMs);
-            samples[k] = step (samples[k], samplesFor (ms, rate, maxSamples), ring, size, g, write, read, current);
+            const auto x = samples[k];
+            samples[k] = out (step (x, samplesFor (ms, rate, maxSamples), ring, size, g, write, read, current), x);
         }
 
         writeIndex = write;
@@ -80,13 +90,14 @@ public:
     // stand (the same ring size, indices, glided delay, glide and rate, as lines given the same
     // requests from the same preparation do) share the delay's glide and its read position, which
     // are then worked out once per sample for both.
+    template <typename Output = LineOutput>
     static void processRunPair (ModDelayLine& first, ModDelayLine& second, double* x0, double* x1,
-                                const float* delaysMs, size_t numSamples) noexcept
+                                const float* delaysMs, size_t numSamples, Output out = {}) noexcept
     {
         if (! first.standsWith (second))
         {
-            first.processRun (x0, delaysMs, numSamples);
-            second.processRun (x1, delaysMs, numSamples);
+            first.processRun (x0, delaysMs, numSamples, out);
+            second.processRun (x1, delaysMs, numSamples, out);
             return;
         }
 
@@ -109,8 +120,10 @@ public:
         {
             ms = limitedMs (delaysMs[k], maxMs);
             const auto target = samplesFor (ms, rate, maxSamples);
-            ring0[write] = (float) x0[k];
-            ring1[write] = (float) x1[k];
+            const auto in0 = x0[k];
+            const auto in1 = x1[k];
+            ring0[write] = (float) in0;
+            ring1[write] = (float) in1;
 
             if (++write == size)
                 write = 0;
@@ -122,8 +135,8 @@ public:
             if (++read == size)
                 read = 0;
 
-            x0[k] = newer0 + (ring0[j] - newer0) * fraction;
-            x1[k] = newer1 + (ring1[j] - newer1) * fraction;
+            x0[k] = out (newer0 + (ring0[j] - newer0) * fraction, in0);
+            x1[k] = out (newer1 + (ring1[j] - newer1) * fraction, in1);
         }
 
         for (auto* line : { &first, &second })

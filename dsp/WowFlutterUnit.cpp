@@ -159,10 +159,6 @@ void WowFlutterUnit::processRun (juce::dsp::AudioBlock<double> block) noexcept
     const auto amount = (float) lfoAmountSmoother.getCurrentValue();
 
     const auto channels = (int) block.getNumChannels();
-
-    for (int ch = 0; ch < channels; ++ch)
-        std::copy_n (block.getChannelPointer ((size_t) ch), n, dryBuffer.getWritePointer (ch));
-
     const auto* m = lfoValues.data();
     lfo.process (lfoValues.data(), n);
 
@@ -177,10 +173,25 @@ void WowFlutterUnit::processRun (juce::dsp::AudioBlock<double> block) noexcept
     for (int ch = 0; ch < channels; ++ch)
         wet[ch] = block.getChannelPointer ((size_t) ch);
 
-    if (channels == 2)
-        ModDelayLine::processRunPair (delayLines[0], delayLines[1], wet[0], wet[1], delaysMs.data(), n);
-    else
-        delayLines[0].processRun (wet[0], delaysMs.data(), n);
+    // Steady volumes blend each sample as the lines replace it; moving ones need the dry block kept.
+    if (mixer.isSteady())
+    {
+        runLines (wet, channels, n, mixer.getSteadyVolumes());
+        return;
+    }
 
+    for (int ch = 0; ch < channels; ++ch)
+        std::copy_n (wet[ch], n, dryBuffer.getWritePointer (ch));
+
+    runLines (wet, channels, n, ModDelayLine::LineOutput {});
     mixer.mix (dryBuffer.getArrayOfReadPointers(), wet, channels, (int) n);
+}
+
+template <typename Output>
+void WowFlutterUnit::runLines (double* const* wet, int channels, size_t n, Output out) noexcept
+{
+    if (channels == 2)
+        ModDelayLine::processRunPair (delayLines[0], delayLines[1], wet[0], wet[1], delaysMs.data(), n, out);
+    else
+        delayLines[0].processRun (wet[0], delaysMs.data(), n, out);
 }

@@ -63,6 +63,10 @@ private:
 
     void processRun (juce::dsp::AudioBlock<double> block) noexcept;
 
+    // The delay lines over the run's channels (1 or 2), each sample replaced by out (line output, sample).
+    template <typename Output>
+    void runLines (double* const* wet, int channels, size_t n, Output out) noexcept;
+
     juce::dsp::ProcessSpec spec { 44100.0, 256, 2 };
     SineModulator lfo;
     std::array<ModDelayLine, modulatedChannels> delayLines;

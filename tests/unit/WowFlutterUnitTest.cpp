@@ -618,3 +618,94 @@ TEST (ModDelayLine, APairGivesTheBitsOfEachLineOnItsOwn)
 
     EXPECT_GT (compared, 100000);
 }
+
+TEST (ModDelayLine, ABlendingOutputGivesTheBitsOfTheLinesThenTheSteadyBlend)
+{
+    // The lines with the blend's steady volumes as their output against the lines alone, then the
+    // blend's mix of their output with a kept copy of the input: a pair together, a pair set apart
+    // (one line jumped) and a single line, at blends from dry alone to wet alone, over runs with
+    // huge, non-finite and negative-zero samples.
+    struct Case { const char* name; double wetShare; bool apart; int channels; };
+    const Case cases[] = {
+        { "pair, half", 0.5, false, 2 },     { "pair, wet", 1.0, false, 2 },
+        { "pair, dry", 0.0, false, 2 },      { "pair, 0.3", 0.3, false, 2 },
+        { "apart, 0.7", 0.7, true, 2 },      { "single line, 0.4", 0.4, false, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::mt19937 random (11u);
+        std::uniform_real_distribution<double> level (-1.0, 1.0);
+        ModDelayLine blended[2], plain[2];
+
+        for (auto* line : { &blended[0], &blended[1], &plain[0], &plain[1] })
+        {
+            line->prepare ({ 44100.0, 64, 1 }, 0.05);
+            line->setSmoothing (17.0f);
+            line->jumpToMs (1.1f);
+        }
+
+        if (c.apart)
+        {
+            blended[1].jumpToMs (2.0f);
+            plain[1].jumpToMs (2.0f);
+        }
+
+        DryWetBlend blend;
+        blend.prepare (44100.0);
+        blend.setMixingRule (juce::dsp::DryWetMixingRule::linear);
+        blend.setWetMixProportion (c.wetShare);
+        blend.reset();
+        ASSERT_TRUE (blend.isSteady());
+
+        constexpr size_t longestRun = 300;
+        std::vector<float> delays (longestRun);
+        std::vector<double> x[2], y[2], dry[2];
+
+        for (int ch = 0; ch < 2; ++ch)
+            x[ch] = y[ch] = dry[ch] = std::vector<double> (longestRun);
+
+        for (int run = 0; run < 3000; ++run)
+        {
+            const auto n = 1 + (size_t) (random() % longestRun);
+
+            for (size_t k = 0; k < n; ++k)
+            {
+                delays[k] = (float) (1.1 + 0.5 * std::sin ((run * 64 + (long) k) * 0.001));
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const auto kind = random() % 400;
+                    x[ch][k] = y[ch][k] = dry[ch][k] = kind == 0 ? 1.0e300
+                                                     : kind == 1 ? -std::numeric_limits<double>::infinity()
+                                                     : kind == 2 ? std::numeric_limits<double>::quiet_NaN()
+                                                     : kind == 3 ? -0.0
+                                                                 : level (random);
+                }
+            }
+
+            if (c.channels == 2)
+            {
+                ModDelayLine::processRunPair (blended[0], blended[1], x[0].data(), x[1].data(), delays.data(), n,
+                                              blend.getSteadyVolumes());
+                ModDelayLine::processRunPair (plain[0], plain[1], y[0].data(), y[1].data(), delays.data(), n);
+            }
+            else
+            {
+                blended[0].processRun (x[0].data(), delays.data(), n, blend.getSteadyVolumes());
+                plain[0].processRun (y[0].data(), delays.data(), n);
+            }
+
+            const double* dryChannels[] { dry[0].data(), dry[1].data() };
+            double* wetChannels[] { y[0].data(), y[1].data() };
+            blend.mix (dryChannels, wetChannels, c.channels, (int) n);
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (size_t k = 0; k < n; ++k)
+                    ASSERT_TRUE (sameBits (x[ch][k], y[ch][k]))
+                        << "run " << run << ", channel " << ch << ", sample " << k << ": " << x[ch][k]
+                        << " instead of " << y[ch][k];
+        }
+    }
+}
