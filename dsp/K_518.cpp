@@ -356,44 +356,77 @@ __attribute__ ((target ("avx2,fma"), noinline)) __m128 largeSines (__m128 y, __m
     return _mm_load_ps (results);
 }
 
+// Whether the size of any of G groups of four arguments is at least 120 or not finite: a sine that
+// only std::sin gives.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline bool anyLarge (const __m128 (&v)[G]) noexcept
+{
+    const auto magnitude = _mm_set1_epi32 (0x7fffffff);
+    auto largest = _mm_and_si128 (_mm_castps_si128 (v[0]), magnitude);
+
+    for (int g = 1; g < G; ++g)
+        largest = _mm_max_epi32 (largest, _mm_and_si128 (_mm_castps_si128 (v[g]), magnitude));
+
+    return _mm_movemask_epi8 (_mm_cmpgt_epi32 (largest, _mm_set1_epi32 (0x42efffff))) != 0;
+}
+
 // The sines of two groups of four arguments in place. Both groups' steps run in one stretch of
-// code, so that the core overlaps two chains of dependent steps.
+// code, so that the core overlaps two chains of dependent steps. Unless mayBeLarge, no argument is
+// large (anyLarge) and none is looked at.
+template <bool mayBeLarge>
 __attribute__ ((target ("avx2,fma"), always_inline)) inline void sines8 (__m128& y0, __m128& y1) noexcept
 {
     const auto r0 = sineCore4 (y0);
     const auto r1 = sineCore4 (y1);
-    const auto limit = _mm_set1_epi32 (0x42efffff);
-    const auto magnitude = _mm_set1_epi32 (0x7fffffff);
-    const auto large0 = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (y0), magnitude), limit);
-    const auto large1 = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (y1), magnitude), limit);
 
-    y0 = _mm_movemask_epi8 (large0) != 0 ? largeSines (y0, r0, large0) : r0;
-    y1 = _mm_movemask_epi8 (large1) != 0 ? largeSines (y1, r1, large1) : r1;
+    if constexpr (mayBeLarge)
+    {
+        const auto limit = _mm_set1_epi32 (0x42efffff);
+        const auto magnitude = _mm_set1_epi32 (0x7fffffff);
+        const auto large0 = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (y0), magnitude), limit);
+        const auto large1 = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (y1), magnitude), limit);
+
+        y0 = _mm_movemask_epi8 (large0) != 0 ? largeSines (y0, r0, large0) : r0;
+        y1 = _mm_movemask_epi8 (large1) != 0 ? largeSines (y1, r1, large1) : r1;
+    }
+    else
+    {
+        y0 = r0;
+        y1 = r1;
+    }
 }
 
 // The sines of G groups of four arguments in place, two groups side by side where there are two.
-template <int G>
+template <int G, bool mayBeLarge>
 __attribute__ ((target ("avx2,fma"), always_inline)) inline void sinesOf (__m128 (&v)[G]) noexcept
 {
     for (int g = 0; g + 1 < G; g += 2)
-        sines8 (v[g], v[g + 1]);
+        sines8<mayBeLarge> (v[g], v[g + 1]);
 
     if constexpr (G % 2 != 0)
     {
         const auto r = sineCore4 (v[G - 1]);
-        const auto large = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (v[G - 1]), _mm_set1_epi32 (0x7fffffff)),
-                                            _mm_set1_epi32 (0x42efffff));
-        v[G - 1] = _mm_movemask_epi8 (large) != 0 ? largeSines (v[G - 1], r, large) : r;
+
+        if constexpr (mayBeLarge)
+        {
+            const auto large = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (v[G - 1]), _mm_set1_epi32 (0x7fffffff)),
+                                                _mm_set1_epi32 (0x42efffff));
+            v[G - 1] = _mm_movemask_epi8 (large) != 0 ? largeSines (v[G - 1], r, large) : r;
+        }
+        else
+        {
+            v[G - 1] = r;
+        }
     }
 }
 
 // The sine fold before its low cut, e in sineFoldCurve, on G groups of four arguments in place: the
 // groups take each step together, so that the core overlaps their chains of dependent steps.
-template <int G>
-__attribute__ ((target ("avx2,fma"), always_inline)) inline void foldGroups (__m128 (&v)[G]) noexcept
+template <int G, bool mayBeLarge>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void foldGroupsChecking (__m128 (&v)[G]) noexcept
 {
     const auto offset = _mm_set1_ps (0.1f);
-    sinesOf<G> (v);
+    sinesOf<G, mayBeLarge> (v);
 
     for (int g = 0; g < G; ++g)
     {
@@ -405,15 +438,27 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline void foldGroups (__m
         v[g] = _mm_sub_ps (_mm_add_ps (p, v[g]), offset);
     }
 
-    sinesOf<G> (v);
+    sinesOf<G, mayBeLarge> (v);
 
     for (int g = 0; g < G; ++g)
         v[g] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (v[g], v[g]), v[g]), v[g]), v[g]), offset);
 
-    sinesOf<G> (v);
+    sinesOf<G, mayBeLarge> (v);
 
     for (int g = 0; g < G; ++g)
         v[g] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (v[g], v[g]), v[g]), offset);
+}
+
+// foldGroupsChecking, with every argument looked at only where one of the first sines' is large: the
+// sine of a smaller argument lies in -1 ... 1, so the later sines' arguments (s^8 + s - 0.1 and
+// c^4 + c - 0.1) then lie in -1.1 ... 1.9.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void foldGroups (__m128 (&v)[G]) noexcept
+{
+    if (anyLarge (v))
+        foldGroupsChecking<G, true> (v);
+    else
+        foldGroupsChecking<G, false> (v);
 }
 
 // foldGroups on numSamples arguments rounded up to a multiple of foldStep.
