@@ -330,10 +330,12 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline __m128 sineCore4 (__
     const auto cc = _mm256_fmadd_pd (r4, _mm256_set1_pd (c2), ca);
     const auto cosine = _mm256_fmadd_pd (cb, r6, cc);
 
-    // Odd quadrants take the cosine; quadrants 2 and 3 negate.
-    const auto odd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm_sub_epi32 (_mm_setzero_si128(), _mm_and_si128 (n, _mm_set1_epi32 (1)))));
-    const auto negate = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepi32_epi64 (_mm_srli_epi32 (_mm_and_si128 (n, _mm_set1_epi32 (2)), 1)), 63));
-    const auto result = _mm256_cvtpd_ps (_mm256_xor_pd (_mm256_blendv_pd (sine, cosine, odd), negate));
+    // Odd quadrants take the cosine (the blend looks at the sign bits only, where the quadrant's lowest
+    // bit lands); quadrants 2 and 3 negate, after the rounding to single precision, which is the same
+    // for either sign.
+    const auto odd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm_slli_epi32 (n, 31)));
+    const auto negate = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (n, _mm_set1_epi32 (2)), 30));
+    const auto result = _mm_xor_ps (_mm256_cvtpd_ps (_mm256_blendv_pd (sine, cosine, odd)), negate);
 
     // Below 2^-12 the sine is the argument itself.
     const auto tiny = _mm_castsi128_ps (_mm_cmplt_epi32 (bits, _mm_set1_epi32 (0x39800000)));
