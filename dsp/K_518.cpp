@@ -643,7 +643,7 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline void storeLanes (con
 // cubicThenFoldStereo on G consecutive samples from sample t: the steps of cubicRun4, foldGroups and
 // lowCutFold on the four paths side by side, the G samples' groups together, then the low cuts in order.
 template <int G>
-__attribute__ ((target ("avx2,fma"))) inline void cubicThenFoldStep (const SeriesLanes& lanes, __m256d& state,
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void cubicThenFoldStep (const SeriesLanes& lanes, __m256d& state,
                                                                        const std::array<const double*, 2>& input,
                                                                        const std::array<std::array<double*, 2>, 2>& outputs,
                                                                        int t) noexcept
