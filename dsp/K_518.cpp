@@ -706,16 +706,22 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline void cubicThenFoldSt
     storeLanes (out, outputs, t);
 }
 
+// A setting's four lanes in two halves, each series' pair as cubicThenFoldStereo has just written it:
+// one load across both halves' stores would wait until they had left the store buffer.
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m256d inHalves (const double (&lanes)[4]) noexcept
+{
+    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_load_pd (lanes)), _mm_load_pd (lanes + 2), 1);
+}
+
 // cubicThenFoldStereo on a run; the followers' states come from and return to settings.state.
 __attribute__ ((target ("avx2,fma"))) void runCubicThenFoldStereo (SeriesLaneSettings& settings,
                                                                      const std::array<const double*, 2>& input,
                                                                      const std::array<std::array<double*, 2>, 2>& outputs,
                                                                      int numSamples) noexcept
 {
-    const SeriesLanes lanes { _mm256_load_pd (settings.cubicAmount), _mm256_load_pd (settings.cubicDry),
-                              _mm256_load_pd (settings.foldAmount), _mm256_load_pd (settings.foldDry),
-                              _mm256_load_pd (settings.coefficient), _mm256_load_pd (settings.complement) };
-    auto state = _mm256_load_pd (settings.state);
+    const SeriesLanes lanes { inHalves (settings.cubicAmount), inHalves (settings.cubicDry), inHalves (settings.foldAmount),
+                              inHalves (settings.foldDry),     inHalves (settings.coefficient), inHalves (settings.complement) };
+    auto state = inHalves (settings.state);
     int t = 0;
 
     // Eight samples' chains of dependent steps side by side keep the core busy; only the followers
