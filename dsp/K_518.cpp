@@ -330,10 +330,12 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline __m128 sineCore4 (__
     const auto cc = _mm256_fmadd_pd (r4, _mm256_set1_pd (c2), ca);
     const auto cosine = _mm256_fmadd_pd (cb, r6, cc);
 
-    // Odd quadrants take the cosine; quadrants 2 and 3 negate.
-    const auto odd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm_sub_epi32 (_mm_setzero_si128(), _mm_and_si128 (n, _mm_set1_epi32 (1)))));
-    const auto negate = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepi32_epi64 (_mm_srli_epi32 (_mm_and_si128 (n, _mm_set1_epi32 (2)), 1)), 63));
-    const auto result = _mm256_cvtpd_ps (_mm256_xor_pd (_mm256_blendv_pd (sine, cosine, odd), negate));
+    // Odd quadrants take the cosine (the blend looks at the sign bits only, where the quadrant's lowest
+    // bit lands); quadrants 2 and 3 negate, after the rounding to single precision, which is the same
+    // for either sign.
+    const auto odd = _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm_slli_epi32 (n, 31)));
+    const auto negate = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (n, _mm_set1_epi32 (2)), 30));
+    const auto result = _mm_xor_ps (_mm256_cvtpd_ps (_mm256_blendv_pd (sine, cosine, odd)), negate);
 
     // Below 2^-12 the sine is the argument itself.
     const auto tiny = _mm_castsi128_ps (_mm_cmplt_epi32 (bits, _mm_set1_epi32 (0x39800000)));
@@ -356,44 +358,77 @@ __attribute__ ((target ("avx2,fma"), noinline)) __m128 largeSines (__m128 y, __m
     return _mm_load_ps (results);
 }
 
+// Whether the size of any of G groups of four arguments is at least 120 or not finite: a sine that
+// only std::sin gives.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline bool anyLarge (const __m128 (&v)[G]) noexcept
+{
+    const auto magnitude = _mm_set1_epi32 (0x7fffffff);
+    auto largest = _mm_and_si128 (_mm_castps_si128 (v[0]), magnitude);
+
+    for (int g = 1; g < G; ++g)
+        largest = _mm_max_epi32 (largest, _mm_and_si128 (_mm_castps_si128 (v[g]), magnitude));
+
+    return _mm_movemask_epi8 (_mm_cmpgt_epi32 (largest, _mm_set1_epi32 (0x42efffff))) != 0;
+}
+
 // The sines of two groups of four arguments in place. Both groups' steps run in one stretch of
-// code, so that the core overlaps two chains of dependent steps.
+// code, so that the core overlaps two chains of dependent steps. Unless mayBeLarge, no argument is
+// large (anyLarge) and none is looked at.
+template <bool mayBeLarge>
 __attribute__ ((target ("avx2,fma"), always_inline)) inline void sines8 (__m128& y0, __m128& y1) noexcept
 {
     const auto r0 = sineCore4 (y0);
     const auto r1 = sineCore4 (y1);
-    const auto limit = _mm_set1_epi32 (0x42efffff);
-    const auto magnitude = _mm_set1_epi32 (0x7fffffff);
-    const auto large0 = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (y0), magnitude), limit);
-    const auto large1 = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (y1), magnitude), limit);
 
-    y0 = _mm_movemask_epi8 (large0) != 0 ? largeSines (y0, r0, large0) : r0;
-    y1 = _mm_movemask_epi8 (large1) != 0 ? largeSines (y1, r1, large1) : r1;
+    if constexpr (mayBeLarge)
+    {
+        const auto limit = _mm_set1_epi32 (0x42efffff);
+        const auto magnitude = _mm_set1_epi32 (0x7fffffff);
+        const auto large0 = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (y0), magnitude), limit);
+        const auto large1 = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (y1), magnitude), limit);
+
+        y0 = _mm_movemask_epi8 (large0) != 0 ? largeSines (y0, r0, large0) : r0;
+        y1 = _mm_movemask_epi8 (large1) != 0 ? largeSines (y1, r1, large1) : r1;
+    }
+    else
+    {
+        y0 = r0;
+        y1 = r1;
+    }
 }
 
 // The sines of G groups of four arguments in place, two groups side by side where there are two.
-template <int G>
+template <int G, bool mayBeLarge>
 __attribute__ ((target ("avx2,fma"), always_inline)) inline void sinesOf (__m128 (&v)[G]) noexcept
 {
     for (int g = 0; g + 1 < G; g += 2)
-        sines8 (v[g], v[g + 1]);
+        sines8<mayBeLarge> (v[g], v[g + 1]);
 
     if constexpr (G % 2 != 0)
     {
         const auto r = sineCore4 (v[G - 1]);
-        const auto large = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (v[G - 1]), _mm_set1_epi32 (0x7fffffff)),
-                                            _mm_set1_epi32 (0x42efffff));
-        v[G - 1] = _mm_movemask_epi8 (large) != 0 ? largeSines (v[G - 1], r, large) : r;
+
+        if constexpr (mayBeLarge)
+        {
+            const auto large = _mm_cmpgt_epi32 (_mm_and_si128 (_mm_castps_si128 (v[G - 1]), _mm_set1_epi32 (0x7fffffff)),
+                                                _mm_set1_epi32 (0x42efffff));
+            v[G - 1] = _mm_movemask_epi8 (large) != 0 ? largeSines (v[G - 1], r, large) : r;
+        }
+        else
+        {
+            v[G - 1] = r;
+        }
     }
 }
 
 // The sine fold before its low cut, e in sineFoldCurve, on G groups of four arguments in place: the
 // groups take each step together, so that the core overlaps their chains of dependent steps.
-template <int G>
-__attribute__ ((target ("avx2,fma"), always_inline)) inline void foldGroups (__m128 (&v)[G]) noexcept
+template <int G, bool mayBeLarge>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void foldGroupsChecking (__m128 (&v)[G]) noexcept
 {
     const auto offset = _mm_set1_ps (0.1f);
-    sinesOf<G> (v);
+    sinesOf<G, mayBeLarge> (v);
 
     for (int g = 0; g < G; ++g)
     {
@@ -405,15 +440,27 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline void foldGroups (__m
         v[g] = _mm_sub_ps (_mm_add_ps (p, v[g]), offset);
     }
 
-    sinesOf<G> (v);
+    sinesOf<G, mayBeLarge> (v);
 
     for (int g = 0; g < G; ++g)
         v[g] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_mul_ps (v[g], v[g]), v[g]), v[g]), v[g]), offset);
 
-    sinesOf<G> (v);
+    sinesOf<G, mayBeLarge> (v);
 
     for (int g = 0; g < G; ++g)
         v[g] = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (v[g], v[g]), v[g]), offset);
+}
+
+// foldGroupsChecking, with every argument looked at only where one of the first sines' is large: the
+// sine of a smaller argument lies in -1 ... 1, so the later sines' arguments (s^8 + s - 0.1 and
+// c^4 + c - 0.1) then lie in -1.1 ... 1.9.
+template <int G>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void foldGroups (__m128 (&v)[G]) noexcept
+{
+    if (anyLarge (v))
+        foldGroupsChecking<G, true> (v);
+    else
+        foldGroupsChecking<G, false> (v);
 }
 
 // foldGroups on numSamples arguments rounded up to a multiple of foldStep.
@@ -596,7 +643,7 @@ __attribute__ ((target ("avx2,fma"), always_inline)) inline void storeLanes (con
 // cubicThenFoldStereo on G consecutive samples from sample t: the steps of cubicRun4, foldGroups and
 // lowCutFold on the four paths side by side, the G samples' groups together, then the low cuts in order.
 template <int G>
-__attribute__ ((target ("avx2,fma"))) inline void cubicThenFoldStep (const SeriesLanes& lanes, __m256d& state,
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void cubicThenFoldStep (const SeriesLanes& lanes, __m256d& state,
                                                                        const std::array<const double*, 2>& input,
                                                                        const std::array<std::array<double*, 2>, 2>& outputs,
                                                                        int t) noexcept
@@ -659,16 +706,22 @@ __attribute__ ((target ("avx2,fma"))) inline void cubicThenFoldStep (const Serie
     storeLanes (out, outputs, t);
 }
 
+// A setting's four lanes in two halves, each series' pair as cubicThenFoldStereo has just written it:
+// one load across both halves' stores would wait until they had left the store buffer.
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m256d inHalves (const double (&lanes)[4]) noexcept
+{
+    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_load_pd (lanes)), _mm_load_pd (lanes + 2), 1);
+}
+
 // cubicThenFoldStereo on a run; the followers' states come from and return to settings.state.
 __attribute__ ((target ("avx2,fma"))) void runCubicThenFoldStereo (SeriesLaneSettings& settings,
                                                                      const std::array<const double*, 2>& input,
                                                                      const std::array<std::array<double*, 2>, 2>& outputs,
                                                                      int numSamples) noexcept
 {
-    const SeriesLanes lanes { _mm256_load_pd (settings.cubicAmount), _mm256_load_pd (settings.cubicDry),
-                              _mm256_load_pd (settings.foldAmount), _mm256_load_pd (settings.foldDry),
-                              _mm256_load_pd (settings.coefficient), _mm256_load_pd (settings.complement) };
-    auto state = _mm256_load_pd (settings.state);
+    const SeriesLanes lanes { inHalves (settings.cubicAmount), inHalves (settings.cubicDry), inHalves (settings.foldAmount),
+                              inHalves (settings.foldDry),     inHalves (settings.coefficient), inHalves (settings.complement) };
+    auto state = inHalves (settings.state);
     int t = 0;
 
     // Eight samples' chains of dependent steps side by side keep the core busy; only the followers

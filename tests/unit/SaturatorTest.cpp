@@ -465,6 +465,47 @@ TEST_F (SaturatorTest, ARunGivesExactlyWhatSampleBySampleProcessingGives)
     }
 }
 
+TEST_F (SaturatorTest, ARunOfTheSineFoldGivesTheScalarSinesInEveryQuadrant)
+{
+    // At full amount the fold's first sine takes each sample itself: a sweep through every quadrant up
+    // to and beyond 120, and the few values either side of each quadrant's edge, in runs where large
+    // arguments sit among small ones.
+    std::vector<double> input;
+
+    for (int i = 0; i <= 20000; ++i)
+        input.push_back (-130.0 + 0.013 * i);
+
+    for (int k = -170; k <= 170; ++k)
+    {
+        auto below = static_cast<float> (k * pi / 4.0), above = below;
+
+        for (int step = 0; step < 3; ++step)
+        {
+            below = std::nextafter (below, -200.0f);
+            above = std::nextafter (above, 200.0f);
+            input.insert (input.end(), { (double) below, (double) above, 0.25 * step });
+        }
+    }
+
+    K_518 bySample (&host), byRun (&host);
+
+    for (auto* s : { &bySample, &byRun })
+    {
+        s->setCurve (1);
+        s->setAmount (1.0f);
+    }
+
+    for (const int channel : { 2, 0 })
+    {
+        auto run = input;
+        byRun.processBlock (run.data(), (int) run.size(), channel);
+
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_TRUE (sameBits (run[i], processed (bySample, input[i], channel)))
+                << "channel " << channel << ", sample " << i << " (" << input[i] << ")";
+    }
+}
+
 TEST_F (SaturatorTest, AllChannelsAtOnceGiveExactlyWhatSampleBySampleProcessingGives)
 {
     // The first two channels of a settled sine fold take their low cuts side by side; a NaN on one
