@@ -11,6 +11,12 @@ void tune (DualBiquadFilter& filter, float frequency, float q, float gain)
     filter.setQ (q, -1.0f);
     filter.setGain (gain, -1.0f);
 }
+
+void addBand (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& band, float amount) noexcept
+{
+    for (int c = 0; c < juce::jmin (target.getNumChannels(), band.getNumChannels()); ++c)
+        target.addFrom (c, 0, band, c, 0, juce::jmin (target.getNumSamples(), band.getNumSamples()), (double) amount);
+}
 } // namespace
 
 ResonanceGroup::ResonanceGroup (int shelfType, float q) : shelf (shelfType), shelfQ (q) {}
@@ -49,11 +55,61 @@ void ResonanceGroup::process (juce::AudioBuffer<double>& target, const juce::Aud
     }
     else if (mode == (float) bandMode)
     {
-        for (int c = 0; c < juce::jmin (target.getNumChannels(), band.getNumChannels()); ++c)
-            target.addFrom (c, 0, band, c, 0, juce::jmin (target.getNumSamples(), band.getNumSamples()), (double) amount);
+        addBand (target, band, amount);
     }
     else if (mode == (float) shelfMode)
     {
         shelf.process (target);
     }
+}
+
+void ResonanceGroup::processTogether (ResonanceGroup* groups, const Work* work, size_t count) noexcept
+{
+    std::array<DualBiquadFilter*, 2 * maxGroupsTogether> filters;
+    std::array<juce::AudioBuffer<double>*, 2 * maxGroupsTogether> targets;
+    size_t numFilters = 0;
+
+    const auto add = [&] (DualBiquadFilter& filter, juce::AudioBuffer<double>& target)
+    {
+        filters[numFilters] = &filter;
+        targets[numFilters++] = &target;
+    };
+
+    // The filters gathered so far run before a band is added, which may be to one of their targets.
+    // A filter on its own has nothing to overlap with and takes the shorter way.
+    const auto runFilters = [&]
+    {
+        if (numFilters == 1)
+            filters[0]->process (*targets[0]);
+        else if (numFilters > 1)
+            DualBiquadFilter::processEach (filters.data(), targets.data(), numFilters);
+
+        numFilters = 0;
+    };
+
+    for (size_t k = 0; k < juce::jmin (count, maxGroupsTogether); ++k)
+    {
+        auto& group = groups[k];
+        const auto& w = work[k];
+
+        if (w.target == nullptr)
+            continue;
+
+        if (w.mode == (float) peakPairMode)
+        {
+            add (group.firstPeak, *w.target);
+            add (group.secondPeak, *w.target);
+        }
+        else if (w.mode == (float) bandMode)
+        {
+            runFilters();
+            addBand (*w.target, *w.band, w.amount);
+        }
+        else if (w.mode == (float) shelfMode)
+        {
+            add (group.shelf, *w.target);
+        }
+    }
+
+    runFilters();
 }
