@@ -65,26 +65,47 @@ void ResonanceGroup::process (juce::AudioBuffer<double>& target, const juce::Aud
 
 void ResonanceGroup::processTogether (ResonanceGroup* groups, const Work* work, size_t count) noexcept
 {
-    std::array<DualBiquadFilter*, 2 * maxGroupsTogether> filters;
-    std::array<juce::AudioBuffer<double>*, 2 * maxGroupsTogether> targets;
-    size_t numFilters = 0;
-
-    const auto add = [&] (DualBiquadFilter& filter, juce::AudioBuffer<double>& target)
+    // Each target's filters are taken two at a time in their order, both in one pass: the sections
+    // of two filters fit the registers, those of more spill and run slower than pairs in turn. A
+    // filter waits for the next one on its target; a band added to the target, or the end, lets a
+    // filter left waiting run on its own.
+    struct Waiting
     {
-        filters[numFilters] = &filter;
-        targets[numFilters++] = &target;
+        juce::AudioBuffer<double>* target;
+        DualBiquadFilter* filter;
     };
 
-    // The filters gathered so far run before a band is added, which may be to one of their targets.
-    // A filter on its own has nothing to overlap with and takes the shorter way.
-    const auto runFilters = [&]
-    {
-        if (numFilters == 1)
-            filters[0]->process (*targets[0]);
-        else if (numFilters > 1)
-            DualBiquadFilter::processEach (filters.data(), targets.data(), numFilters);
+    std::array<Waiting, maxGroupsTogether> waiting;
+    size_t numTargets = 0;
 
-        numFilters = 0;
+    const auto waitingOn = [&] (juce::AudioBuffer<double>* target) -> Waiting&
+    {
+        for (size_t t = 0; t < numTargets; ++t)
+            if (waiting[t].target == target)
+                return waiting[t];
+
+        waiting[numTargets] = { target, nullptr };
+        return waiting[numTargets++];
+    };
+
+    const auto run = [] (Waiting& w, DualBiquadFilter& filter)
+    {
+        if (w.filter == nullptr)
+        {
+            w.filter = &filter;
+            return;
+        }
+
+        DualBiquadFilter::processInSeries (*w.filter, filter, *w.target);
+        w.filter = nullptr;
+    };
+
+    const auto runAlone = [] (Waiting& w)
+    {
+        if (w.filter != nullptr)
+            w.filter->process (*w.target);
+
+        w.filter = nullptr;
     };
 
     for (size_t k = 0; k < juce::jmin (count, maxGroupsTogether); ++k)
@@ -97,19 +118,21 @@ void ResonanceGroup::processTogether (ResonanceGroup* groups, const Work* work, 
 
         if (w.mode == (float) peakPairMode)
         {
-            add (group.firstPeak, *w.target);
-            add (group.secondPeak, *w.target);
+            auto& onTarget = waitingOn (w.target);
+            run (onTarget, group.firstPeak);
+            run (onTarget, group.secondPeak);
         }
         else if (w.mode == (float) bandMode)
         {
-            runFilters();
+            runAlone (waitingOn (w.target));
             addBand (*w.target, *w.band, w.amount);
         }
         else if (w.mode == (float) shelfMode)
         {
-            add (group.shelf, *w.target);
+            run (waitingOn (w.target), group.shelf);
         }
     }
 
-    runFilters();
+    for (size_t t = 0; t < numTargets; ++t)
+        runAlone (waiting[t]);
 }
