@@ -12,7 +12,7 @@ void tune (DualBiquadFilter& filter, float frequency, float q, float gain)
     filter.setGain (gain, -1.0f);
 }
 
-void addBand (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& band, float amount) noexcept
+__attribute__ ((always_inline)) inline void addBand (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& band, float amount) noexcept
 {
     for (int c = 0; c < juce::jmin (target.getNumChannels(), band.getNumChannels()); ++c)
         target.addFrom (c, 0, band, c, 0, juce::jmin (target.getNumSamples(), band.getNumSamples()), (double) amount);
@@ -65,47 +65,33 @@ void ResonanceGroup::process (juce::AudioBuffer<double>& target, const juce::Aud
 
 void ResonanceGroup::processTogether (ResonanceGroup* groups, const Work* work, size_t count) noexcept
 {
-    // Each target's filters are taken two at a time in their order, both in one pass: the sections
+    // Filters are taken two at a time in their order on one target, both in one pass: the sections
     // of two filters fit the registers, those of more spill and run slower than pairs in turn. A
-    // filter waits for the next one on its target; a band added to the target, or the end, lets a
-    // filter left waiting run on its own.
-    struct Waiting
+    // filter waits for the next one; one on another target, a band added to its own, or the end lets
+    // it run on its own.
+    DualBiquadFilter* waiting = nullptr;
+    juce::AudioBuffer<double>* waitingTarget = nullptr;
+
+    const auto runWaiting = [&]
     {
-        juce::AudioBuffer<double>* target;
-        DualBiquadFilter* filter;
+        if (waiting != nullptr)
+            waiting->process (*waitingTarget);
+
+        waiting = nullptr;
     };
 
-    std::array<Waiting, maxGroupsTogether> waiting;
-    size_t numTargets = 0;
-
-    const auto waitingOn = [&] (juce::AudioBuffer<double>* target) -> Waiting&
+    const auto run = [&] (DualBiquadFilter& filter, juce::AudioBuffer<double>& target)
     {
-        for (size_t t = 0; t < numTargets; ++t)
-            if (waiting[t].target == target)
-                return waiting[t];
-
-        waiting[numTargets] = { target, nullptr };
-        return waiting[numTargets++];
-    };
-
-    const auto run = [] (Waiting& w, DualBiquadFilter& filter)
-    {
-        if (w.filter == nullptr)
+        if (waiting != nullptr && waitingTarget == &target)
         {
-            w.filter = &filter;
+            DualBiquadFilter::processInSeries (*waiting, filter, target);
+            waiting = nullptr;
             return;
         }
 
-        DualBiquadFilter::processInSeries (*w.filter, filter, *w.target);
-        w.filter = nullptr;
-    };
-
-    const auto runAlone = [] (Waiting& w)
-    {
-        if (w.filter != nullptr)
-            w.filter->process (*w.target);
-
-        w.filter = nullptr;
+        runWaiting();
+        waiting = &filter;
+        waitingTarget = &target;
     };
 
     for (size_t k = 0; k < juce::jmin (count, maxGroupsTogether); ++k)
@@ -118,21 +104,21 @@ void ResonanceGroup::processTogether (ResonanceGroup* groups, const Work* work, 
 
         if (w.mode == (float) peakPairMode)
         {
-            auto& onTarget = waitingOn (w.target);
-            run (onTarget, group.firstPeak);
-            run (onTarget, group.secondPeak);
+            run (group.firstPeak, *w.target);
+            run (group.secondPeak, *w.target);
         }
         else if (w.mode == (float) bandMode)
         {
-            runAlone (waitingOn (w.target));
+            if (waitingTarget == w.target)
+                runWaiting();
+
             addBand (*w.target, *w.band, w.amount);
         }
         else if (w.mode == (float) shelfMode)
         {
-            run (waitingOn (w.target), group.shelf);
+            run (group.shelf, *w.target);
         }
     }
 
-    for (size_t t = 0; t < numTargets; ++t)
-        runAlone (waiting[t]);
+    runWaiting();
 }

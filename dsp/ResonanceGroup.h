@@ -48,9 +48,9 @@ public:
     static constexpr size_t maxGroupsTogether = 4;
 
     // groups[k].process (*work[k].target, *work[k].band, work[k].amount, work[k].mode) for k = 0 ...
-    // count - 1 (at most maxGroupsTogether) in order, to the bit, with the filters the groups run on
-    // one target taken two at a time in one pass, so that their recursions overlap (the shelves of
-    // two groups on one target, say). Distinct targets are distinct buffers.
+    // count - 1 (at most maxGroupsTogether) in order, to the bit, with two filters that follow each
+    // other on one target taken in one pass, so that their recursions overlap (the shelves of two
+    // groups on one target, say). Distinct targets are distinct buffers.
     static void processTogether (ResonanceGroup* groups, const Work* work, size_t count) noexcept;
 
     DualBiquadFilter shelf;
