@@ -11,6 +11,12 @@ void tune (DualBiquadFilter& filter, float frequency, float q, float gain)
     filter.setQ (q, -1.0f);
     filter.setGain (gain, -1.0f);
 }
+
+__attribute__ ((always_inline)) inline void addBand (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& band, float amount) noexcept
+{
+    for (int c = 0; c < juce::jmin (target.getNumChannels(), band.getNumChannels()); ++c)
+        target.addFrom (c, 0, band, c, 0, juce::jmin (target.getNumSamples(), band.getNumSamples()), (double) amount);
+}
 } // namespace
 
 ResonanceGroup::ResonanceGroup (int shelfType, float q) : shelf (shelfType), shelfQ (q) {}
@@ -49,11 +55,70 @@ void ResonanceGroup::process (juce::AudioBuffer<double>& target, const juce::Aud
     }
     else if (mode == (float) bandMode)
     {
-        for (int c = 0; c < juce::jmin (target.getNumChannels(), band.getNumChannels()); ++c)
-            target.addFrom (c, 0, band, c, 0, juce::jmin (target.getNumSamples(), band.getNumSamples()), (double) amount);
+        addBand (target, band, amount);
     }
     else if (mode == (float) shelfMode)
     {
         shelf.process (target);
     }
+}
+
+void ResonanceGroup::processTogether (ResonanceGroup* groups, const Work* work, size_t count) noexcept
+{
+    // Filters are taken two at a time in their order on one target, both in one pass: the sections
+    // of two filters fit the registers, those of more spill and run slower than pairs in turn. A
+    // filter waits for the next one; one on another target, a band added to its own, or the end lets
+    // it run on its own.
+    DualBiquadFilter* waiting = nullptr;
+    juce::AudioBuffer<double>* waitingTarget = nullptr;
+
+    const auto runWaiting = [&]
+    {
+        if (waiting != nullptr)
+            waiting->process (*waitingTarget);
+
+        waiting = nullptr;
+    };
+
+    const auto run = [&] (DualBiquadFilter& filter, juce::AudioBuffer<double>& target)
+    {
+        if (waiting != nullptr && waitingTarget == &target)
+        {
+            DualBiquadFilter::processInSeries (*waiting, filter, target);
+            waiting = nullptr;
+            return;
+        }
+
+        runWaiting();
+        waiting = &filter;
+        waitingTarget = &target;
+    };
+
+    for (size_t k = 0; k < juce::jmin (count, maxGroupsTogether); ++k)
+    {
+        auto& group = groups[k];
+        const auto& w = work[k];
+
+        if (w.target == nullptr)
+            continue;
+
+        if (w.mode == (float) peakPairMode)
+        {
+            run (group.firstPeak, *w.target);
+            run (group.secondPeak, *w.target);
+        }
+        else if (w.mode == (float) bandMode)
+        {
+            if (waitingTarget == w.target)
+                runWaiting();
+
+            addBand (*w.target, *w.band, w.amount);
+        }
+        else if (w.mode == (float) shelfMode)
+        {
+            run (group.shelf, *w.target);
+        }
+    }
+
+    runWaiting();
 }

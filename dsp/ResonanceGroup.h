@@ -36,6 +36,23 @@ public:
     // other mode leaves the target.
     void process (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& band, float amount, float mode) noexcept;
 
+    // What process is given, for one group of several processed together; a null target leaves the
+    // group out.
+    struct Work
+    {
+        juce::AudioBuffer<double>* target;
+        const juce::AudioBuffer<double>* band;
+        float amount, mode;
+    };
+
+    static constexpr size_t maxGroupsTogether = 4;
+
+    // groups[k].process (*work[k].target, *work[k].band, work[k].amount, work[k].mode) for k = 0 ...
+    // count - 1 (at most maxGroupsTogether) in order, to the bit, with two filters that follow each
+    // other on one target taken in one pass, so that their recursions overlap (the shelves of two
+    // groups on one target, say). Distinct targets are distinct buffers.
+    static void processTogether (ResonanceGroup* groups, const Work* work, size_t count) noexcept;
+
     DualBiquadFilter shelf;
     DualBiquadFilter firstPeak { DualBiquadFilter::peak };
     DualBiquadFilter secondPeak { DualBiquadFilter::peak };

@@ -155,9 +155,13 @@ void TapeMachine::processGroups() noexcept
 {
     bandPasses.process ({ { &wetBuffer, &wetBuffer, &keyBuffer, &keyBuffer } }, bandBuffers);
 
+    std::array<ResonanceGroup::Work, 4> work;
+
     for (size_t g = 0; g < groups.size(); ++g)
-        if (values.isOn (groupValues[g].on))
-            groups[g].process (g < 2 ? wetBuffer : keyBuffer, bandBuffers[g], values[groupValues[g].amount], values[groupValues[g].mode]);
+        work[g] = { values.isOn (groupValues[g].on) ? (g < 2 ? &wetBuffer : &keyBuffer) : nullptr, &bandBuffers[g],
+                    values[groupValues[g].amount], values[groupValues[g].mode] };
+
+    ResonanceGroup::processTogether (groups.data(), work.data(), work.size());
 }
 
 void TapeMachine::narrowKey() noexcept

@@ -1,6 +1,7 @@
 #include "dsp/DualBiquadFilter.h"
 #include "dsp/ResonanceBandPasses.h"
 #include "support/AllocationCounter.h"
+#include "support/RandomSignalKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -97,28 +98,6 @@ double randomDrift (juce::Random& random)
     }
 }
 
-void fill (juce::Random& random, juce::AudioBuffer<double>& buffer, int kind)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            auto x = random.nextDouble() * 2.0 - 1.0;
-
-            if (kind == 1)
-                x = 0.0;
-            else if (kind == 2)
-                x *= 1.0e300;
-            else if (kind == 3 && random.nextInt (16) == 0)
-                x = random.nextBool() ? std::numeric_limits<double>::quiet_NaN() : -std::numeric_limits<double>::infinity();
-            else if (kind == 4)
-                x *= 1.0e-310; // below the normal range
-
-            buffer.setSample (c, i, x);
-        }
-
-    if (kind == 5)
-        buffer.clear();
-}
 } // namespace
 
 // The band-passes must give, to the bit, what a filter per group gives when all of them are tuned,
@@ -178,8 +157,8 @@ TEST (ResonanceBandPasses, FilterAsAFilterPerGroupToTheBit)
         const auto length = random.nextInt (3) == 0 ? 1 : 1 + random.nextInt (maxBlock);
         wet.setSize (channels, length, false, false, true);
         key.setSize (channels, random.nextInt (20) == 0 ? 1 + random.nextInt (maxBlock) : length, false, false, true);
-        fill (random, wet, kind);
-        fill (random, key, random.nextInt (50) == 0 ? 5 : kind);
+        fillWithSignalKind (random, wet, kind);
+        fillWithSignalKind (random, key, random.nextInt (50) == 0 ? 5 : kind);
 
         // The engine's sources, wet for the first two groups and the key for the others, and now and
         // then another arrangement.
