@@ -31,6 +31,27 @@ inline double levelDb (double x) noexcept
     return x > 0.0 ? std::max (-100.0, dbPerNeper * std::log (x)) : -100.0;
 }
 
+// (float) std::pow (10.0, db / 20.0) to the bit, mostly by the base-2 exponential, which costs half
+// of pow. For |db| <= 200 the exponential lies within 6e-15 of pow's result relatively (the roundings
+// of the exponent's product, within 7.4e-15 absolute, and of both functions, within an ulp each);
+// where both ends of a band twice that wide round to one float, pow's result rounds to it as well.
+// Values near a float's rounding boundary, and all others, take pow itself.
+inline float floatGainOfDb (double db) noexcept
+{
+    const auto exponent = db / 20.0;
+
+    if (std::abs (exponent) <= 10.0)
+    {
+        const auto approximate = std::exp2 (exponent * 3.32192809488736234787);
+        const auto low = (float) (approximate * (1.0 - 1.0e-14));
+
+        if (low == (float) (approximate * (1.0 + 1.0e-14)))
+            return low;
+    }
+
+    return (float) std::pow (10.0, exponent);
+}
+
 // A requested sample rate, or the current one when the requested rate cannot divide anything.
 inline double usableSampleRate (double requested, double current) noexcept
 {

@@ -26,7 +26,7 @@ float displayDb (float linear) noexcept
 
 float dbToGain (double db) noexcept
 {
-    return db > floorDb ? (float) std::pow (10.0, db / 20.0) : 0.0f;
+    return db > floorDb ? dynamics::floatGainOfDb (db) : 0.0f;
 }
 
 // The band filter's gain for the gain slot's value alone.

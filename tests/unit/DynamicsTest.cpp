@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -61,6 +63,47 @@ void fillBlock (juce::AudioBuffer<double>& block, long start, Signal signal)
 } // namespace
 
 //==================================================================================================
+// The float gain of a level in dB takes a cheaper exponential where its float is sure: every value,
+// levels a hair either side of a float's rounding boundary too, gives pow's bits.
+TEST (DynamicsMath, FloatGainOfDbGivesPowsBitsAlsoAtRoundingBoundaries)
+{
+    std::vector<double> dbs = { 0.0, -0.0, 20.0, -20.0, -100.0, 200.0, -200.0, std::nextafter (200.0, 201.0),
+                                std::nextafter (-200.0, -201.0), 1.0e300, -1.0e300, std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::denorm_min() };
+    std::mt19937_64 random (18);
+    std::uniform_real_distribution<double> anyDb (-220.0, 220.0), anyExponent (-10.0, 10.0);
+
+    for (int k = 0; k < 100000; ++k)
+        dbs.push_back (anyDb (random));
+
+    // Each boundary lies midway between neighbouring floats; the levels step across it by single ulps
+    // of the level, about 3e-15 of the gain each.
+    for (int k = 0; k < 20000; ++k)
+    {
+        const auto gain = (float) std::pow (10.0, anyExponent (random));
+        const auto boundary = ((double) gain + (double) std::nextafter (gain, 2.0f * gain)) / 2.0;
+        auto db = 20.0 * std::log10 (boundary);
+
+        for (int step = 0; step < 8; ++step)
+            db = std::nextafter (db, -1000.0);
+
+        for (int step = 0; step < 16; ++step, db = std::nextafter (db, 1000.0))
+            dbs.push_back (db);
+    }
+
+    int differing = 0;
+
+    for (const auto db : dbs)
+    {
+        const auto expected = (float) std::pow (10.0, db / 20.0);
+        const auto actual = dynamics::floatGainOfDb (db);
+        differing += std::memcmp (&expected, &actual, sizeof (float)) != 0;
+    }
+
+    EXPECT_EQ (differing, 0);
+}
+
 TEST (EnvelopeDetector, StepResponseRisesAndFallsWithTheTimeConstants)
 {
     struct Case
