@@ -12,7 +12,7 @@ void tune (DualBiquadFilter& filter, float frequency, float q, float gain)
     filter.setGain (gain, -1.0f);
 }
 
-__attribute__ ((always_inline)) inline void addBand (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& band, float amount) noexcept
+forcedinline void addBand (juce::AudioBuffer<double>& target, const juce::AudioBuffer<double>& band, float amount) noexcept
 {
     for (int c = 0; c < juce::jmin (target.getNumChannels(), band.getNumChannels()); ++c)
         target.addFrom (c, 0, band, c, 0, juce::jmin (target.getNumSamples(), band.getNumSamples()), (double) amount);
